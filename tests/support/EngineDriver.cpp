@@ -35,7 +35,14 @@ EngineDriver::EngineDriver(DriverOptions options) : m_options(std::move(options)
 
 EngineDriver::~EngineDriver() {
     DetachGamepad();
-    GetEngine().Shutdown();
+    Engine& engine = GetEngine();
+    engine.Shutdown();
+    // Systems live for the whole process in the game; a test process may start
+    // the engine again, so the old window goes and the registry starts empty.
+    if (engine.window && engine.window->GetWindow())
+        engine.window->GetWindow()->Destroy();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    engine = Engine();
 }
 
 bool EngineDriver::Step(int frames) {
