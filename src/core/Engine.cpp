@@ -1,4 +1,6 @@
 #include "core/Engine.h"
+#include "content/LevelLoader.h"
+#include "content/ObjectLoader.h"
 #include "core/CameraList.h"
 #include "core/EngineSystem.h"
 #include "core/ISystem.h"
@@ -53,8 +55,8 @@ bool Engine::Init() {
     ISystem* achievementsSystem = new PlaceholderSystem("Achievements");
     window = new EngineSystem();
     ISystem* graphicsSystem = new PlaceholderSystem("Graphics");
-    ISystem* objectLoaderSystem = new PlaceholderSystem("Object Loader");
-    ISystem* levelLoaderSystem = new PlaceholderSystem("Level Loader");
+    ISystem* objectLoaderSystem = objectLoader = new ObjectLoader();
+    ISystem* levelLoaderSystem = levelLoader = new LevelLoader();
     ISystem* aabbTreeSystem = aabbTree = new AABBTree();
 
     Register(settings);

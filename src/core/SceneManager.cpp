@@ -1,5 +1,12 @@
 #include "core/SceneManager.h"
+#include "content/LevelLoader.h"
+#include "core/Engine.h"
+#include "core/scenes/SceneEditor.h"
+#include "core/scenes/SceneGameplay.h"
+#include "core/scenes/SceneLogo.h"
+#include "core/scenes/SceneMain.h"
 #include "ecs/Message.h"
+#include "ecs/MessageSystem.h"
 
 SceneManager::~SceneManager() {
     for (Scene* s : scenes)
@@ -7,8 +14,16 @@ SceneManager::~SceneManager() {
 }
 
 void SceneManager::CreateScenes() {
-    scenes = {new Scene("SceneEditor"), new Scene("SceneMain"), new Scene("SceneGameplay"),
-              new Scene("Logo")};
+    auto* menu = new SceneMain();
+    scenes = {new SceneEditor(), menu, new SceneGameplay(), new SceneLogo()};
+    Engine& engine = GetEngine();
+    if (MessageSystem* messages = engine.messageSystem) {
+        messages->AddListener(menu);
+        // The room-slot exchange at the end of a transition and the start of each
+        // level; the render system draws by its state.
+        if (engine.levelLoader)
+            messages->AddListener(&engine.levelLoader->transition);
+    }
 }
 
 bool SceneManager::Init() {

@@ -1,4 +1,5 @@
 #include "settings/SettingsLoader.h"
+#include "content/LevelLoader.h"
 #include "core/Engine.h"
 #include "core/EngineSystem.h"
 #include "ecs/MessageSystem.h"
@@ -138,8 +139,11 @@ void Write(Writer& w, const Field& f) {
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// The level loader's level that has just loaded; the loader is not built yet.
-std::string LoadedLevelName() { return ""; }
+// The level loader's level that has just loaded.
+std::string LoadedLevelName() {
+    LevelLoader* loader = GetEngine().levelLoader;
+    return loader ? loader->currentLevel : std::string();
+}
 
 } // namespace
 
