@@ -89,6 +89,12 @@ void LevelLoader::Use(World* w, ObjectLoader* prefabs) {
     objectLoader.objects = prefabs;
 }
 
+void LevelLoader::UseServices(const ContentServices& s) {
+    services = s;
+    tiledLoader.services = s;
+    objectLoader.services = s;
+}
+
 World& LevelLoader::TheWorld() const { return world ? *world : *GetEngine().world; }
 
 void LevelLoader::UnloadCurrentRoom() {

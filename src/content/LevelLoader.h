@@ -63,8 +63,10 @@ public:
     ContentServices services;
     World* world = nullptr; // null: the engine's world
 
-    // Points the loader and the two loaders it owns at one world and catalogue.
+    // Points the loader and the two loaders it owns at one world and catalogue,
+    // and at one set of services.
     void Use(World* w, ObjectLoader* prefabs);
+    void UseServices(const ContentServices& s);
 
 private:
     World& TheWorld() const;

@@ -183,9 +183,7 @@ int main(int argc, char** argv) {
     prefabs.services = check.Services();
     prefabs.world = &world;
     LevelLoader levels;
-    levels.services = check.Services();
-    levels.tiledLoader.services = check.Services();
-    levels.objectLoader.services = check.Services();
+    levels.UseServices(check.Services());
     levels.Use(&world, &prefabs);
 
     Capture capture;
