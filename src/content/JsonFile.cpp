@@ -54,53 +54,40 @@ const rapidjson::Value* JsonFieldReader::Find(const char* key, bool required) {
     return nullptr;
 }
 
-bool JsonFieldReader::Number(const char* key, float& out, bool required) {
+template <typename Test, typename Assign>
+bool JsonFieldReader::Read(const char* key, bool required, Test isType, const char* expected, Assign assign) {
     const rapidjson::Value* v = Find(key, required);
     if (!v)
         return false;
-    if (!v->IsNumber()) {
-        Report(key, "expected a number, using the default");
+    if (!isType(*v)) {
+        Report(key, (std::string("expected ") + expected + ", using the default").c_str());
         return false;
     }
-    out = static_cast<float>(v->GetDouble());
+    assign(*v);
     return true;
+}
+
+bool JsonFieldReader::Number(const char* key, float& out, bool required) {
+    return Read(key, required, [](const rapidjson::Value& v) { return v.IsNumber(); }, "a number",
+                [&](const rapidjson::Value& v) { out = static_cast<float>(v.GetDouble()); });
 }
 
 bool JsonFieldReader::Int(const char* key, int32_t& out, bool required) {
-    const rapidjson::Value* v = Find(key, required);
-    if (!v)
-        return false;
-    if (!v->IsInt64()) {
-        Report(key, "expected an integer, using the default");
-        return false;
-    }
     // Wider values keep their low 32 bits, as a 32-bit store would.
-    out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v->GetInt64())));
-    return true;
+    return Read(key, required, [](const rapidjson::Value& v) { return v.IsInt64(); }, "an integer",
+                [&](const rapidjson::Value& v) {
+                    out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v.GetInt64())));
+                });
 }
 
 bool JsonFieldReader::Bool(const char* key, bool& out, bool required) {
-    const rapidjson::Value* v = Find(key, required);
-    if (!v)
-        return false;
-    if (!v->IsBool()) {
-        Report(key, "expected true or false, using the default");
-        return false;
-    }
-    out = v->IsTrue();
-    return true;
+    return Read(key, required, [](const rapidjson::Value& v) { return v.IsBool(); }, "true or false",
+                [&](const rapidjson::Value& v) { out = v.IsTrue(); });
 }
 
 bool JsonFieldReader::String(const char* key, std::string& out, bool required) {
-    const rapidjson::Value* v = Find(key, required);
-    if (!v)
-        return false;
-    if (!v->IsString()) {
-        Report(key, "expected a string, using the default");
-        return false;
-    }
-    out.assign(v->GetString(), v->GetStringLength());
-    return true;
+    return Read(key, required, [](const rapidjson::Value& v) { return v.IsString(); }, "a string",
+                [&](const rapidjson::Value& v) { out.assign(v.GetString(), v.GetStringLength()); });
 }
 
 bool JsonFieldReader::Floats(const char* key, float* out, int count, bool required) {

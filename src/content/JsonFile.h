@@ -46,5 +46,8 @@ public:
 
 private:
     const rapidjson::Value* Find(const char* key, bool required);
+    // The one getter: report a wrong type, else hand the value to `assign`.
+    template <typename Test, typename Assign>
+    bool Read(const char* key, bool required, Test isType, const char* expected, Assign assign);
     const rapidjson::Value& m_object;
 };

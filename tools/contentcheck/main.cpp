@@ -5,13 +5,13 @@
 //
 // The loaders report problems as lines on standard output and the error stream;
 // the checker captures both and counts every line as one problem.
+#include "content/JsonFile.h"
 #include "content/LevelLoader.h"
 #include "content/ObjectLoader.h"
 #include "ecs/World.h"
 #include "gameplay/Player.h"
 #include "render/Texture.h"
 #include <rapidjson/document.h>
-#include <rapidjson/filereadstream.h>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -21,17 +21,6 @@
 #include <vector>
 
 namespace {
-
-bool ReadJson(const std::string& path, rapidjson::Document& doc) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char buffer[4096];
-    rapidjson::FileReadStream stream(f, buffer, sizeof(buffer));
-    doc.ParseStream(stream);
-    std::fclose(f);
-    return !doc.HasParseError() && doc.IsObject();
-}
 
 bool Exists(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -98,7 +87,7 @@ struct Checker {
     bool ReadTextureList(const std::string& game) {
         std::string path = game + "/Assets/Json/TextureList.json";
         rapidjson::Document doc;
-        if (!ReadJson(path, doc)) {
+        if (!ReadJsonFile(path, doc)) {
             Problem(path + ": missing or not valid JSON; texture names cannot be checked");
             return false;
         }
@@ -132,7 +121,7 @@ struct Checker {
             std::printf("contentcheck: no %s, sound names not checked\n", path.c_str());
             return;
         }
-        if (!ReadJson(path, doc)) {
+        if (!ReadJsonFile(path, doc)) {
             Problem(path + ": not valid JSON");
             return;
         }
