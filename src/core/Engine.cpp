@@ -1,4 +1,6 @@
 #include "core/Engine.h"
+#include "audio/AudioSystem.h"
+#include "audio/SoundCatalogue.h"
 #include "core/CameraList.h"
 #include "core/EngineSystem.h"
 #include "core/ISystem.h"
@@ -20,7 +22,12 @@ Engine& GetEngine() {
 namespace {
 // Steps of pausing that belong to systems still being written; each becomes a
 // call into its system when that system exists.
-void PauseAllSounds(bool pause) {}
+void PauseAllSounds(bool pause) {
+    if (AudioSystem* audio = GetEngine().audio) {
+        audio->PauseEffects(pause);
+        audio->PauseMusic(pause);
+    }
+}
 bool UIBack(bool openPause) { return true; }
 } // namespace
 
@@ -51,6 +58,7 @@ bool Engine::Init() {
     ISystem* graphicsSystem = new PlaceholderSystem("Graphics");
     ISystem* objectLoaderSystem = new PlaceholderSystem("Object Loader");
     ISystem* levelLoaderSystem = new PlaceholderSystem("Level Loader");
+    sounds = new SoundCatalogue();
     ISystem* aabbTreeSystem = new PlaceholderSystem("AABB Tree");
 
     Register(settings);
@@ -59,6 +67,7 @@ bool Engine::Init() {
     window->Init();
     Register(graphicsSystem);
     graphicsSystem->Init();
+    sounds->Load();
     Register(objectLoaderSystem);
     Register(aabbTreeSystem);
     aabbTreeSystem->Init();
@@ -75,7 +84,7 @@ bool Engine::Init() {
     ISystem* frame[21] = {};
     auto make = [&](int bit, ISystem* system) { frame[bit] = system; };
     make(BitInput, new PlaceholderSystem("Input"));
-    make(BitAudioSystem, new PlaceholderSystem("Audio System"));
+    make(BitAudioSystem, audio = new AudioSystem());
     make(BitDynamics, new PlaceholderSystem("Dynamics"));
     make(BitCollisionResolution, new PlaceholderSystem("Collision Resolution"));
     make(BitCameraSystem, new PlaceholderSystem("Camera System"));

@@ -1,4 +1,5 @@
 #include "core/EngineSystem.h"
+#include "audio/AudioSystem.h"
 #include "core/Engine.h"
 #include "core/Scene.h"
 #include "ecs/Message.h"
@@ -11,7 +12,10 @@ namespace {
 void TellInputKeyboardMouseInUse() {}
 void PassToInput(const PlatformEvent&) {}
 void SuspendGamepad(bool suspend) {}
-void PlaySound(const char* name) {}
+void PlaySound(const char* name) {
+    if (AudioSystem* audio = GetEngine().audio)
+        audio->Play(name, NoEntity, false);
+}
 bool UISequencePanelOpen() { return false; }
 void ClearUISequencePanel() {}
 void ShowQuitConfirmation() {}

@@ -1,4 +1,5 @@
 #include "ecs/WorldManagers.h"
+#include "audio/AudioListener.h"
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
 
@@ -7,6 +8,7 @@ void CreateWorldManagers(World& world) {
     world.SetManager(CTransform, new TransformManager(&world), new TransformManager(&world));
     auto* uiTransforms = new TransformManager(&world);
     world.SetManager(CUITransform, uiTransforms, uiTransforms);
+    world.SetManager(CAudioListener, new ComponentManager<AudioListener>(), new ComponentManager<AudioListener>());
 }
 
 void CompactSpriteManager(BaseComponentManager* manager) {}
