@@ -1,6 +1,7 @@
 #include "core/Engine.h"
 #include "core/CameraList.h"
 #include "core/EngineSystem.h"
+#include "core/Input.h"
 #include "core/ISystem.h"
 #include "core/PlaceholderSystem.h"
 #include "core/SceneManager.h"
@@ -74,7 +75,7 @@ bool Engine::Init() {
     // position after the start-up systems is its bit in systemMask.
     ISystem* frame[21] = {};
     auto make = [&](int bit, ISystem* system) { frame[bit] = system; };
-    make(BitInput, new PlaceholderSystem("Input"));
+    make(BitInput, input = new Input());
     make(BitAudioSystem, new PlaceholderSystem("Audio System"));
     make(BitDynamics, new PlaceholderSystem("Dynamics"));
     make(BitCollisionResolution, new PlaceholderSystem("Collision Resolution"));
