@@ -47,6 +47,7 @@ public:
     // Ids 19 delivered since SetUp: the entity field of each, in order.
     std::vector<uint32_t> DeviceMessages() const;
     void ClientSize(int& w, int& h) const;
+    static Engine& engine() { return GetEngine(); }
 
     Input* input = nullptr;
     int mouseX = 0, mouseY = 0;
