@@ -95,8 +95,8 @@ void Input::ResumeGamepad() { m_gamePad->Resume(); }
 
 void Input::Update(float dt) {
     Engine& engine = GetEngine();
-    m_keys = m_keyboard->GetState();
-    m_mouseState = m_mouse->GetState();
+    m_keys = m_keyboard->TakeFrameState();
+    m_mouseState = m_mouse->TakeFrameState();
     m_pad = m_gamePad->GetState();
     // Keys are not tracked during a sequence: no key starts or ends there, and a
     // press from before it does not repeat on every frame of it.

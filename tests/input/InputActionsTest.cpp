@@ -273,3 +273,19 @@ TEST_F(InputActionsTest, MouseReferenceIsTheReferenceViewCentredWithYUp) {
     EXPECT_NEAR(r.x, -static_cast<float>(w / 2) * 1920.0f / w, 1e-3f);
     EXPECT_NEAR(r.y, static_cast<float>(h / 2) * 1080.0f / h, 1e-3f);
 }
+
+TEST_F(InputActionsTest, ATapOrClickShorterThanAFrameIsStillSeen) {
+    Key(SDLK_SPACE, true);
+    Key(SDLK_SPACE, false);
+    MouseButton(SDL_BUTTON_LEFT, true);
+    MouseButton(SDL_BUTTON_LEFT, false);
+    Frame(0.05f);
+    EXPECT_TRUE(input->pressed & PressedJump);
+    EXPECT_TRUE(input->pressed & PressedRecall);
+    EXPECT_FALSE(input->IsDown(27)) << "a key query still answers for now";
+    Frame(0.05f);
+    EXPECT_EQ(input->pressed & PressedJump, 0);
+    EXPECT_TRUE(input->pressed & PressedFire) << "the click ends in the next frame";
+    Frame(0.05f);
+    EXPECT_EQ(input->pressed, 0);
+}

@@ -37,5 +37,15 @@ void Keyboard::ProcessEvent(const PlatformEvent& event) {
     Key key = FromKeyCode(event.key);
     if (key == Key::None)
         return;
-    m_state.down.set(static_cast<size_t>(key), event.type == EventType::KeyDown);
+    bool down = event.type == EventType::KeyDown;
+    m_state.down.set(static_cast<size_t>(key), down);
+    if (down)
+        m_tapped.set(static_cast<size_t>(key));
+}
+
+KeyboardState Keyboard::TakeFrameState() {
+    KeyboardState frame = m_state;
+    frame.down |= m_tapped;
+    m_tapped.reset();
+    return frame;
 }

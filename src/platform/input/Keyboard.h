@@ -31,15 +31,23 @@ class Keyboard {
 public:
     // Key down and up events change the state; every other event is ignored.
     void ProcessEvent(const PlatformEvent& event);
+    // The keys down now.
     KeyboardState GetState() const { return m_state; }
+    // The keys of this frame: those down now, and those pressed and let go again
+    // since the last call, so that a quick tap is not lost at a low frame rate.
+    KeyboardState TakeFrameState();
     // Every key up (the window lost the keys, e.g. on activation).
-    void Reset() { m_state.down.reset(); }
+    void Reset() {
+        m_state.down.reset();
+        m_tapped.reset();
+    }
 
     // The key a back-end key code names, or Key::None.
     static Key FromKeyCode(int32_t keyCode);
 
 private:
     KeyboardState m_state;
+    std::bitset<KeyCount> m_tapped; // went down since the last TakeFrameState
 };
 
 class KeyboardStateTracker {

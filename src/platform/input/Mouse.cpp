@@ -23,11 +23,22 @@ void Mouse::ProcessEvent(const PlatformEvent& event) {
         m_state.x = event.x;
         m_state.y = event.y;
         MouseButton button;
-        if (ButtonFromEvent(event.button, button))
-            m_state.buttons.set(static_cast<size_t>(button), event.type == EventType::MouseButtonDown);
+        if (!ButtonFromEvent(event.button, button))
+            break;
+        bool down = event.type == EventType::MouseButtonDown;
+        m_state.buttons.set(static_cast<size_t>(button), down);
+        if (down)
+            m_clicked.set(static_cast<size_t>(button));
         break;
     }
     case EventType::MouseWheel: m_state.scrollWheelValue += event.y; break;
     default: break;
     }
+}
+
+MouseState Mouse::TakeFrameState() {
+    MouseState frame = m_state;
+    frame.buttons |= m_clicked;
+    m_clicked.reset();
+    return frame;
 }

@@ -19,13 +19,21 @@ struct MouseState {
 class Mouse {
 public:
     void ProcessEvent(const PlatformEvent& event);
+    // The mouse now.
     MouseState GetState() const { return m_state; }
+    // The mouse of this frame: buttons down now, and buttons clicked and let go
+    // again since the last call, so that a quick click is not lost.
+    MouseState TakeFrameState();
     void ResetScrollWheelValue() { m_state.scrollWheelValue = 0; }
     // Buttons up (position kept).
-    void Reset() { m_state.buttons.reset(); }
+    void Reset() {
+        m_state.buttons.reset();
+        m_clicked.reset();
+    }
 
 private:
     MouseState m_state;
+    std::bitset<MouseButtonCount> m_clicked; // went down since the last TakeFrameState
 };
 
 class MouseButtonStateTracker {
