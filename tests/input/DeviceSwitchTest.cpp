@@ -1,5 +1,6 @@
 // Which device family is active, and what the game is told when it changes.
 #include "InputRig.h"
+#include "ecs/MessageSystem.h"
 
 using DeviceSwitchTest = InputTest;
 
@@ -120,4 +121,11 @@ TEST_F(DeviceSwitchTest, SuspendStopsRumbleAndNeutralisesThePadResumeRestoresBot
     EXPECT_EQ(pad.rumbleHigh, 0xFFFF);
     EXPECT_TRUE(input->GetGamePad()->GetState().IsDown(PadButton::A));
     EXPECT_TRUE(input->gamepadMode);
+}
+
+TEST_F(DeviceSwitchTest, TheEngineRunsInputAsFrameSystemOne) {
+    ASSERT_NE(engineInput, nullptr);
+    EXPECT_EQ(engine().GetFrameSystem(BitInput), static_cast<ISystem*>(engineInput));
+    EXPECT_EQ(engine().GetFrameSystem(BitMessageSystem), static_cast<ISystem*>(engine().messageSystem))
+        << "messages are drained before input runs";
 }

@@ -108,7 +108,7 @@ void InputTest::SetUp() {
     StartEngineOnce();
     Engine& engine = GetEngine();
     Drain();
-    m_engineInput = engine.input;
+    m_engineInput = engineInput = engine.input;
     m_flags = engine.stateFlags;
     m_scene = engine.sceneManager->sceneIndex;
     m_input = std::make_unique<Input>();

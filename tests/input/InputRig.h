@@ -49,7 +49,8 @@ public:
     void ClientSize(int& w, int& h) const;
     static Engine& engine() { return GetEngine(); }
 
-    Input* input = nullptr;
+    Input* input = nullptr;       // a fresh input system for this test
+    Input* engineInput = nullptr; // the one the engine built
     int mouseX = 0, mouseY = 0;
 
 private:
