@@ -163,3 +163,77 @@ TEST_F(StaticStoreTest, BoxAcrossTwoBlocksAsksOncePerBlock) {
 }
 
 } // namespace
+
+namespace {
+
+using StaticIndexTest = PhysicsTest;
+
+// The grid index must give exactly what the full scan gives: the same contacts
+// in the same order, the same trigger, the same sounds.
+TEST_F(StaticIndexTest, IndexedQueriesMatchTheFullScan) {
+    uint32_t seed = 7;
+    auto next = [&](int range) { return static_cast<float>((seed = seed * 1664525u + 1013904223u) >> 8) /
+                                     16777216.0f * range; };
+    for (int i = 0; i < 300; ++i)
+        Block(i % 7 ? "Block" : "Region",
+              {.x = next(2000) - 1000, .y = next(1200) - 600, .halfWidth = 4 + next(60),
+               .halfHeight = 4 + next(40), .tag = 7, .trigger = i % 7 == 0});
+    Block("Floor", {.y = -700, .halfWidth = 5000, .halfHeight = 20}); // too big for the grid
+    ASSERT_GE(store.Snapshots().size(), AABBTree::IndexFrom);
+    Entity box = Body("Box", {.velocity = {0, -100, 0}});
+    detection.detectionPass = true;
+    int overlapping = 0;
+    for (int q = 0; q < 2000; ++q) {
+        Collider probe = *Col(box);
+        probe.centre = {next(2400) - 1200, next(1600) - 800};
+        if (q % 100 == 0)
+            probe.centre.x = 1000 + 20.0f * (q / 100 % 3); // edges of the room
+        probe.HalfWidth = 1 + next(80);
+        probe.HalfHeight = 1 + next(80);
+        RigidBody results[2];
+        size_t sounds[2];
+        for (int indexed = 0; indexed < 2; ++indexed) {
+            store.useIndex = indexed != 0;
+            store.played.clear();
+            RigidBody& body = *Rb(box);
+            body.contacts.clear();
+            body.inTrigger = false;
+            body.triggerEntity = -1;
+            store.QueryOverlaps(probe);
+            results[indexed] = body;
+            sounds[indexed] = store.played.size();
+        }
+        overlapping += !results[0].contacts.empty();
+        ASSERT_EQ(results[0].contacts, results[1].contacts) << q;
+        ASSERT_EQ(results[0].triggerEntity, results[1].triggerEntity) << q;
+        ASSERT_EQ(sounds[0], sounds[1]) << q;
+    }
+    detection.detectionPass = false;
+    EXPECT_GT(overlapping, 200);
+}
+
+// Boxes exactly touching a block, or a hair inside it, at cell-size offsets.
+TEST_F(StaticIndexTest, TouchingAndBarelyOverlappingBoxesAgreeWithTheScan) {
+    for (int i = 0; i < 40; ++i)
+        Block("Block", {.x = 32.0f * i, .y = 0, .halfWidth = 16, .halfHeight = 16, .tag = 7});
+    Entity box = Body("Box", {});
+    for (float offset : {0.0f, 1e-3f, -1e-3f}) {
+        for (int i = 0; i < 40; ++i) {
+            Collider probe = *Col(box);
+            probe.centre = {32.0f * i + 16.0f, 32.0f - offset};
+            probe.HalfWidth = 16;
+            probe.HalfHeight = 16;
+            std::vector<Entity> found[2];
+            for (int indexed = 0; indexed < 2; ++indexed) {
+                store.useIndex = indexed != 0;
+                Rb(box)->contacts.clear();
+                store.QueryOverlaps(probe);
+                found[indexed] = Rb(box)->contacts;
+            }
+            ASSERT_EQ(found[0], found[1]) << offset << " " << i;
+            EXPECT_EQ(found[0].size(), offset > 0 ? (i == 39 ? 1u : 2u) : 0u);
+        }
+    }
+}
+
+} // namespace
