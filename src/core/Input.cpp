@@ -1,4 +1,5 @@
 #include "core/Input.h"
+#include "settings/SettingsLoader.h"
 #include "core/CameraList.h"
 #include "core/Engine.h"
 #include "core/EngineSystem.h"
@@ -81,6 +82,10 @@ bool Input::Init() {
     m_mouse = std::make_unique<Mouse>();
     m_gamePad = std::make_unique<GamePad>();
     latches.fill(false);
+    // A saved "Controller": false must hold from the first frame, not only after
+    // the options are applied.
+    if (SettingsLoader* settings = GetEngine().settings)
+        controllerEnabled = settings->controller;
     return true;
 }
 

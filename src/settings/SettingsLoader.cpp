@@ -1,6 +1,7 @@
 #include "settings/SettingsLoader.h"
 #include "core/Engine.h"
 #include "core/EngineSystem.h"
+#include "core/Input.h"
 #include "ecs/MessageSystem.h"
 #include "platform/UserFolder.h"
 #include <cstdio>
@@ -138,6 +139,10 @@ void Write(Writer& w, const Field& f) {
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// The graphics resize (back buffer, and a centred window when windowed) belongs to
+// the graphics system, which is not built yet.
+void ApplyResolution() {}
+
 // The level loader's level that has just loaded; the loader is not built yet.
 std::string LoadedLevelName() { return ""; }
 
@@ -268,6 +273,14 @@ void SettingsLoader::Apply() {
     PostVolume(sfxVolume, 1);
     if (engine.window && engine.window->fullscreen != fullScreen)
         engine.window->ToggleFullscreen();
+    ApplyResolution();
+    if (Input* input = engine.input) {
+        input->controllerEnabled = controller;
+        if (controller)
+            input->ResumeGamepad();
+        else
+            input->SuspendGamepad();
+    }
     m_dirty = false;
 }
 
