@@ -8,6 +8,8 @@
 #include "ecs/World.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
+#include "render/Graphics.h"
+#include "render/RenderSystem.h"
 #include "settings/SettingsLoader.h"
 #include <chrono>
 #include <cstdio>
@@ -48,7 +50,7 @@ bool Engine::Init() {
     settings = new SettingsLoader();
     ISystem* achievementsSystem = new PlaceholderSystem("Achievements");
     window = new EngineSystem();
-    ISystem* graphicsSystem = new PlaceholderSystem("Graphics");
+    ISystem* graphicsSystem = graphics = new Graphics();
     ISystem* objectLoaderSystem = new PlaceholderSystem("Object Loader");
     ISystem* levelLoaderSystem = new PlaceholderSystem("Level Loader");
     ISystem* aabbTreeSystem = new PlaceholderSystem("AABB Tree");
@@ -80,7 +82,7 @@ bool Engine::Init() {
     make(BitCollisionResolution, new PlaceholderSystem("Collision Resolution"));
     make(BitCameraSystem, new PlaceholderSystem("Camera System"));
     make(BitParticleSystem, new PlaceholderSystem("Particle System"));
-    make(BitRenderSystem, new PlaceholderSystem("Render System"));
+    make(BitRenderSystem, render = new RenderSystem());
     make(BitLightingSystem, new PlaceholderSystem("Lighting System"));
     make(BitPlayerSystem, new PlaceholderSystem("Player System"));
     make(BitWaveSystem, new PlaceholderSystem("Wave System"));
@@ -182,5 +184,11 @@ bool Engine::SetPaused(bool pause, bool showPauseMenu) {
 }
 
 // The graphics side of a frame: clear and bind at the start, present at the end.
-void Engine::BeginGraphicsFrame() {}
-void Engine::PresentFrame() {}
+void Engine::BeginGraphicsFrame() {
+    if (graphics)
+        graphics->BeginFrame();
+}
+void Engine::PresentFrame() {
+    if (graphics)
+        graphics->Present();
+}

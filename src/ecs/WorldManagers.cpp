@@ -2,6 +2,7 @@
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
 #include "render/Sprite.h"
+#include "render/Text.h"
 
 void CreateWorldManagers(World& world) {
     // Per set: each room has its own; shared: both sets point at one manager.
@@ -11,6 +12,8 @@ void CreateWorldManagers(World& world) {
     world.SetManager(CSprite, new SpriteManager(&world), new SpriteManager(&world));
     auto* uiSprites = new SpriteManager(&world);
     world.SetManager(CUISprite, uiSprites, uiSprites);
+    auto* texts = new ComponentManager<Text>();
+    world.SetManager(CText, texts, texts);
 }
 
 void CompactSpriteManager(BaseComponentManager* manager) {
