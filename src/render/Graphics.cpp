@@ -46,10 +46,15 @@ void Graphics::ResetBlurSteps() {
 }
 
 bool Graphics::InitWith(int width, int height, void* nativeWindow, bool nullDevice) {
+    return InitWithDevice(nullDevice ? CreateNullGraphicsDevice() : CreateGlGraphicsDevice(), width, height,
+                          nativeWindow);
+}
+
+bool Graphics::InitWithDevice(GraphicsDevice* created, int width, int height, void* nativeWindow) {
     windowWidth = static_cast<float>(std::max(width, 1));
     windowHeight = static_cast<float>(std::max(height, 1));
     ResetBlurSteps();
-    device.reset(nullDevice ? CreateNullGraphicsDevice() : CreateGlGraphicsDevice());
+    device.reset(created);
     device->debugOutput = debugOutput;
     if (!device->Create(static_cast<int>(windowWidth), static_cast<int>(windowHeight), nativeWindow)) {
         device.reset();

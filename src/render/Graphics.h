@@ -39,6 +39,8 @@ public:
     bool Init() override;
     // The same with the size and native window given (tests and benchmarks).
     bool InitWith(int width, int height, void* nativeWindow, bool nullDevice);
+    // The same on a device made by the caller (taken over).
+    bool InitWithDevice(GraphicsDevice* created, int width, int height, void* nativeWindow);
     void Shutdown() override;
 
     void BeginFrame();

@@ -131,7 +131,10 @@ void TextureLoader::LoadOne(const Entry& entry, bool upload) {
         return;
     auto texture = std::make_unique<Texture>();
     DecodedImage image;
-    if (!DecodeImageFile(entry.path, image)) {
+    // Lists written on Windows separate folders with backslashes.
+    std::string file = entry.path;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    if (!DecodeImageFile(file, image)) {
         std::printf("cannot load texture! %s \n", entry.path.c_str());
         texture->name.clear();
     } else {
