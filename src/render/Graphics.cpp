@@ -184,7 +184,8 @@ void Graphics::PostProcess(int mode) {
             source = d.TargetTexture(RenderTarget::Blur, written);
         }
         d.SetRenderTarget(RenderTarget::BackBuffer);
-        programs[ShaderTexture]->DrawFullscreen(d, fullscreenMatrix, {1, 1, 1, 1}, &source, 1);
+        // Render targets store their bottom row first; the quad's v runs downwards.
+        programs[ShaderTexture]->DrawFullscreen(d, fullscreenMatrix, {1, 1, 1, 1}, &source, 1, UVRect{1, -1, 0, 1});
     } else if (mode == PostAberration) {
         d.SetRenderTarget(RenderTarget::BackBuffer);
         ShaderProgram& p = *programs[ShaderAberration];

@@ -78,14 +78,14 @@ void ShaderProgram::DrawLight(GraphicsDevice& device, uint32_t indexCount, uint3
 }
 
 void ShaderProgram::DrawFullscreen(GraphicsDevice& device, const Mat4& transform, Vec4 colour,
-                                   const uint32_t* textures, int textureCount) {
+                                   const uint32_t* textures, int textureCount, UVRect uv0) {
     device.UseProgram(program);
     for (int i = 0; i < textureCount; ++i)
         device.BindTexture(i, textures[i], clampSampler);
     device.SetRasterState(RasterState::Normal);
     constants.colour = colour;
     WriteTransform(constants, transform);
-    WriteUV(uv.uv0, UVRect{});
+    WriteUV(uv.uv0, uv0);
     WriteUV(uv.uv1, UVRect{});
     device.SetConstants(constants, hasUV ? &uv : nullptr);
     device.Draw(6, 4);

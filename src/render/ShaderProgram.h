@@ -31,9 +31,10 @@ struct ShaderProgram {
                     float parameter);
     void DrawLight(GraphicsDevice& device, uint32_t indexCount, uint32_t vertexCount, const Mat4& transform,
                    Vec4 colour, const Texture* texture);
-    // Composition passes: the unit quad over the whole bound viewport.
+    // Composition passes: the unit quad over the whole bound viewport. `uv0` maps the
+    // quad's coordinates (v down) into the first texture.
     void DrawFullscreen(GraphicsDevice& device, const Mat4& transform, Vec4 colour, const uint32_t* textures,
-                        int textureCount);
+                        int textureCount, UVRect uv0 = {});
 };
 
 void WriteTransform(ObjectConstants& constants, const Mat4& m);
