@@ -13,6 +13,9 @@
 #include "physics/Dynamics.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
+#include "render/Graphics.h"
+#include "render/RenderSystem.h"
+#include "render/TextureLoader.h"
 #include "settings/SettingsLoader.h"
 #include <chrono>
 #include <cstdio>
@@ -53,10 +56,11 @@ bool Engine::Init() {
     settings = new SettingsLoader();
     ISystem* achievementsSystem = new PlaceholderSystem("Achievements");
     window = new EngineSystem();
-    ISystem* graphicsSystem = new PlaceholderSystem("Graphics");
+    ISystem* graphicsSystem = graphics = new Graphics();
     ISystem* objectLoaderSystem = new PlaceholderSystem("Object Loader");
     ISystem* levelLoaderSystem = new PlaceholderSystem("Level Loader");
     ISystem* aabbTreeSystem = aabbTree = new AABBTree();
+    textures = new TextureLoader();
 
     Register(settings);
     settings->Init();
@@ -64,6 +68,8 @@ bool Engine::Init() {
     window->Init();
     Register(graphicsSystem);
     graphicsSystem->Init();
+    // Decoding goes on in the loader threads; the logo scene waits for them.
+    textures->Load();
     Register(objectLoaderSystem);
     Register(aabbTreeSystem);
     aabbTreeSystem->Init();
@@ -85,7 +91,7 @@ bool Engine::Init() {
     make(BitCollisionResolution, new CollisionResolution());
     make(BitCameraSystem, new PlaceholderSystem("Camera System"));
     make(BitParticleSystem, new PlaceholderSystem("Particle System"));
-    make(BitRenderSystem, new PlaceholderSystem("Render System"));
+    make(BitRenderSystem, render = new RenderSystem());
     make(BitLightingSystem, new PlaceholderSystem("Lighting System"));
     make(BitPlayerSystem, new PlaceholderSystem("Player System"));
     make(BitWaveSystem, new PlaceholderSystem("Wave System"));
@@ -187,5 +193,13 @@ bool Engine::SetPaused(bool pause, bool showPauseMenu) {
 }
 
 // The graphics side of a frame: clear and bind at the start, present at the end.
-void Engine::BeginGraphicsFrame() {}
-void Engine::PresentFrame() {}
+void Engine::BeginGraphicsFrame() {
+    if (graphics)
+        graphics->BeginFrame();
+}
+void Engine::PresentFrame() {
+    if (config.beforePresent)
+        config.beforePresent();
+    if (graphics)
+        graphics->Present();
+}

@@ -2,6 +2,8 @@
 #include "core/Engine.h"
 #include "core/EngineSystem.h"
 #include "core/Input.h"
+#include "platform/Window.h"
+#include "render/Graphics.h"
 #include "ecs/MessageSystem.h"
 #include "platform/UserFolder.h"
 #include <cstdio>
@@ -139,9 +141,15 @@ void Write(Writer& w, const Field& f) {
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// The graphics resize (back buffer, and a centred window when windowed) belongs to
-// the graphics system, which is not built yet.
-void ApplyResolution() {}
+// A new back-buffer size, and in windowed form a window of that client size
+// centred on the screen again.
+void ApplyResolution(int width, int height) {
+    Engine& engine = GetEngine();
+    if (engine.window && engine.window->GetWindow() && !engine.window->fullscreen)
+        engine.window->GetWindow()->SetClientSize(width, height);
+    if (engine.graphics)
+        engine.graphics->Resize(width, height);
+}
 
 // The level loader's level that has just loaded; the loader is not built yet.
 std::string LoadedLevelName() { return ""; }
@@ -273,7 +281,7 @@ void SettingsLoader::Apply() {
     PostVolume(sfxVolume, 1);
     if (engine.window && engine.window->fullscreen != fullScreen)
         engine.window->ToggleFullscreen();
-    ApplyResolution();
+    ApplyResolution(screenWidth, screenHeight);
     if (Input* input = engine.input) {
         input->controllerEnabled = controller;
         if (controller)
