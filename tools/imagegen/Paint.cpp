@@ -396,10 +396,10 @@ void ParchmentSheet(Canvas& c, float cx, float cy, float hx, float hy, uint32_t 
     c.Paint(shape, [&](float x, float y) {
         Rgba m = Material(p, x, y, hx * 0.5f, seed, 0.04f);
         float d = -sd(x, y);
-        if (d > edge * 3.0f) return Mix(m, p.dark, Smooth(0.6f, 0.9f, Fbm(x / 90.0f, y / 90.0f, 3, seed + 2u) * 0.5f + 0.5f) * 0.25f);
+        if (d > edge * 3.0f) return Mix(m, p.dark, Smooth(0.6f, 0.9f, Fbm(x / 90.0f, y / 90.0f, 3, seed + 2u) * 0.5f + 0.5f) * 0.15f);
         float burn = 1.0f - Smooth(0.0f, edge * 2.5f, d);
         m = Mix(m, p.accent, burn * 0.75f);
         float stain = Smooth(0.6f, 0.9f, Fbm(x / 90.0f, y / 90.0f, 3, seed + 2u) * 0.5f + 0.5f);
-        return Mix(m, p.dark, stain * 0.25f);
+        return Mix(m, p.dark, stain * 0.15f);
     });
 }

@@ -6,24 +6,21 @@
 
 namespace
 {
-// Two crescent wings and a diamond body: the kestrel in a stoop.
+// A kestrel in flight seen from below: swept wings, a fanned tail and a small head.
 float KestrelMark(float x, float y, float cx, float cy, float s)
 {
-    float d = 1e9f;
+    float d = SdCircle(x, y, cx, cy - s * 0.3f, s * 0.11f);
     for (int side = -1; side <= 1; side += 2)
     {
-        float wx = cx + side * s * 0.55f, wy = cy + s * 0.05f;
-        float outer = SdCircle(x, y, wx, wy, s * 0.62f);
-        float inner = SdCircle(x, y, wx - side * s * 0.1f, wy + s * 0.26f, s * 0.6f);
-        float crescent = std::max(outer, -inner);
-        // Keep only the upper half of the wing and clip at the body line.
-        crescent = std::max(crescent, y - (cy + s * 0.25f));
-        crescent = std::max(crescent, -(x - cx) * side - s * 0.04f);
-        d = std::min(d, crescent);
+        float k = float(side);
+        std::vector<Vec2> wing = {{cx, cy - s * 0.22f},           {cx + k * s * 0.45f, cy - s * 0.42f},
+                                  {cx + k * s * 1.1f, cy - s * 0.62f}, {cx + k * s * 0.78f, cy - s * 0.28f},
+                                  {cx + k * s * 0.5f, cy - s * 0.02f}, {cx + k * s * 0.12f, cy + s * 0.12f}};
+        d = std::min(d, SdPolygon(x, y, wing));
     }
-    std::vector<Vec2> body = {{cx, cy - s * 0.42f}, {cx + s * 0.12f, cy - s * 0.05f}, {cx, cy + s * 0.62f},
-                              {cx - s * 0.12f, cy - s * 0.05f}};
-    return std::min(d, SdPolygon(x, y, body));
+    std::vector<Vec2> tail = {{cx - s * 0.1f, cy + s * 0.05f}, {cx + s * 0.1f, cy + s * 0.05f},
+                              {cx + s * 0.2f, cy + s * 0.55f}, {cx - s * 0.2f, cy + s * 0.55f}};
+    return std::min(d, SdPolygon(x, y, tail));
 }
 }
 

@@ -377,8 +377,9 @@ void PaintInscription(Canvas& c, PaintContext& ctx)
     std::string text = ctx.spec.text;
     bool question = ctx.spec.variant == 0;
     TextStyle st = InkLabel();
-    float px = question ? h * 0.075f : h * 0.08f;
-    Label(c, ctx.text, text, st, px, w * 0.5f, h * 0.5f, question ? w * 0.5f : w * 0.7f);
+    // Questions are shown at twice the dialog's size: keep them inside its middle.
+    float px = question ? h * 0.062f : h * 0.08f;
+    Label(c, ctx.text, text, st, px, w * 0.5f, h * 0.5f, question ? w * 0.38f : w * 0.7f);
 }
 
 void PaintKeyMap(Canvas& c, PaintContext& ctx)
