@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 struct Rgb {
@@ -17,8 +18,11 @@ inline const Rgb SheetColours[8] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},  
                                     {255, 0, 255}, {0, 255, 255}, {255, 128, 0},   {128, 0, 255}};
 inline const Rgb HalfLeft{0, 0, 255}, HalfRight{255, 255, 0};
 
+// Written aside and renamed into place: test processes running side by side read
+// and write the same fixtures, and a reader must never see half a file.
 inline void WriteTga(const std::string& path, int w, int h, const std::vector<Rgb>& pixels) {
-    std::ofstream out(path, std::ios::binary);
+    std::string temp = path + "." + std::to_string(::getpid());
+    std::ofstream out(temp, std::ios::binary);
     uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                           static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
                           static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), 24, 0x20}; // top-left origin
@@ -27,6 +31,8 @@ inline void WriteTga(const std::string& path, int w, int h, const std::vector<Rg
         char bgr[3] = {static_cast<char>(p.b), static_cast<char>(p.g), static_cast<char>(p.r)};
         out.write(bgr, 3);
     }
+    out.close();
+    std::filesystem::rename(temp, path);
 }
 
 // Writes the images into ./render_fixtures and returns the list's path.
@@ -45,8 +51,9 @@ inline std::string WriteRenderFixtures() {
     WriteTga("render_fixtures/halves.tga", 16, 8, halves);
     WriteTga("render_fixtures/six.tga", 6, 1, std::vector<Rgb>(6, Rgb{10, 20, 30}));
     WriteTga("render_fixtures/wrongtype.tga", 1, 1, {Rgb{1, 2, 3}});
-    std::filesystem::copy_file(std::string(VARNHOLD_SOURCE_DIR) + "/tests/render/fixtures/TextureList.json",
-                               "render_fixtures/TextureList.json",
+    std::string temp = "render_fixtures/TextureList.json." + std::to_string(::getpid());
+    std::filesystem::copy_file(std::string(VARNHOLD_SOURCE_DIR) + "/tests/render/fixtures/TextureList.json", temp,
                                std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(temp, "render_fixtures/TextureList.json");
     return "render_fixtures/TextureList.json";
 }
