@@ -3,6 +3,7 @@
 #include "audio/SoundCatalogue.h"
 #include "audio/SoundDevice.h"
 #include "core/Engine.h"
+#include "core/Input.h"
 #include "ecs/ComponentManager.h"
 #include "ecs/MessageSystem.h"
 #include "ecs/Transform.h"
@@ -15,9 +16,12 @@
 #include <vector>
 
 namespace {
-// The frame the music mute key (F9) goes down, once per press. The key's latch
-// lives in the input system; until it is wired here the key does nothing.
-bool MusicMuteKeyPressed() { return false; }
+// The frame the music mute key (F9, action code 40) goes down: the input system's
+// latch answers once per press and re-arms when the key is up.
+bool MusicMuteKeyPressed() {
+    Input* input = GetEngine().input;
+    return input && input->IsDownOnce(40);
+}
 
 // An even draw in [min, max]. (Dividing rand() by 32767 / (max - min) assumes a
 // 15-bit generator; the C library here has 31 bits.)

@@ -3,13 +3,21 @@
 #include "audio/SoundCatalogue.h"
 #include "core/CameraList.h"
 #include "core/EngineSystem.h"
+#include "core/Input.h"
 #include "core/ISystem.h"
 #include "core/PlaceholderSystem.h"
 #include "core/SceneManager.h"
 #include "ecs/MessageSystem.h"
 #include "ecs/World.h"
+#include "physics/AABBTree.h"
+#include "physics/CollisionDetection.h"
+#include "physics/CollisionResolution.h"
+#include "physics/Dynamics.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
+#include "render/Graphics.h"
+#include "render/RenderSystem.h"
+#include "render/TextureLoader.h"
 #include "settings/SettingsLoader.h"
 #include <chrono>
 #include <cstdio>
@@ -55,11 +63,12 @@ bool Engine::Init() {
     settings = new SettingsLoader();
     ISystem* achievementsSystem = new PlaceholderSystem("Achievements");
     window = new EngineSystem();
-    ISystem* graphicsSystem = new PlaceholderSystem("Graphics");
+    ISystem* graphicsSystem = graphics = new Graphics();
     ISystem* objectLoaderSystem = new PlaceholderSystem("Object Loader");
     ISystem* levelLoaderSystem = new PlaceholderSystem("Level Loader");
+    ISystem* aabbTreeSystem = aabbTree = new AABBTree();
+    textures = new TextureLoader();
     sounds = new SoundCatalogue();
-    ISystem* aabbTreeSystem = new PlaceholderSystem("AABB Tree");
 
     Register(settings);
     settings->Init();
@@ -67,6 +76,8 @@ bool Engine::Init() {
     window->Init();
     Register(graphicsSystem);
     graphicsSystem->Init();
+    // Decoding goes on in the loader threads; the logo scene waits for them.
+    textures->Load();
     sounds->Load();
     Register(objectLoaderSystem);
     Register(aabbTreeSystem);
@@ -83,18 +94,18 @@ bool Engine::Init() {
     // position after the start-up systems is its bit in systemMask.
     ISystem* frame[21] = {};
     auto make = [&](int bit, ISystem* system) { frame[bit] = system; };
-    make(BitInput, new PlaceholderSystem("Input"));
+    make(BitInput, input = new Input());
     make(BitAudioSystem, audio = new AudioSystem());
-    make(BitDynamics, new PlaceholderSystem("Dynamics"));
-    make(BitCollisionResolution, new PlaceholderSystem("Collision Resolution"));
+    make(BitDynamics, new Dynamics());
+    make(BitCollisionResolution, new CollisionResolution());
     make(BitCameraSystem, new PlaceholderSystem("Camera System"));
     make(BitParticleSystem, new PlaceholderSystem("Particle System"));
-    make(BitRenderSystem, new PlaceholderSystem("Render System"));
+    make(BitRenderSystem, render = new RenderSystem());
     make(BitLightingSystem, new PlaceholderSystem("Lighting System"));
     make(BitPlayerSystem, new PlaceholderSystem("Player System"));
     make(BitWaveSystem, new PlaceholderSystem("Wave System"));
     make(BitAnimationSystem, new PlaceholderSystem("Animation System"));
-    make(BitCollisionDetection, new PlaceholderSystem("Collision Detection"));
+    make(BitCollisionDetection, collisionDetection = new CollisionDetection());
     make(BitTelemetricsSystem, new PlaceholderSystem("Test"));
     make(BitTransitSystem, new PlaceholderSystem("Button System"));
     make(BitDoorSystem, new PlaceholderSystem("Door System"));
@@ -191,5 +202,13 @@ bool Engine::SetPaused(bool pause, bool showPauseMenu) {
 }
 
 // The graphics side of a frame: clear and bind at the start, present at the end.
-void Engine::BeginGraphicsFrame() {}
-void Engine::PresentFrame() {}
+void Engine::BeginGraphicsFrame() {
+    if (graphics)
+        graphics->BeginFrame();
+}
+void Engine::PresentFrame() {
+    if (config.beforePresent)
+        config.beforePresent();
+    if (graphics)
+        graphics->Present();
+}

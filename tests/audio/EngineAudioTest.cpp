@@ -51,4 +51,24 @@ TEST(EngineAudio, AFadeKeepsTimeWhileTheAudioSystemIsMaskedOff) {
     EXPECT_EQ(heard, 0.0f);
 }
 
+TEST(EngineAudio, F9MutesTheMusicOncePerPress) {
+    EngineDriver driver;
+    Engine& engine = GetEngine();
+    float setting = engine.settings->volume;
+    ASSERT_GT(setting, 0.0f);
+    struct Step {
+        bool down;
+        float music;
+    };
+    // Holding the key mutes once; the next press restores the setting.
+    for (Step s : {Step{true, 0.0f}, Step{true, 0.0f}, Step{false, 0.0f}, Step{true, setting}, Step{false, setting}}) {
+        if (s.down)
+            driver.PressKey(SDLK_F9);
+        else
+            driver.ReleaseKey(SDLK_F9);
+        driver.Step(2);
+        EXPECT_FLOAT_EQ(engine.audio->musicVolume, s.music) << "key " << (s.down ? "down" : "up");
+    }
+}
+
 } // namespace
