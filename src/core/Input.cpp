@@ -1,4 +1,5 @@
 #include "core/Input.h"
+#include "audio/AudioSystem.h"
 #include "settings/SettingsLoader.h"
 #include "core/CameraList.h"
 #include "core/Engine.h"
@@ -10,11 +11,14 @@
 #include <algorithm>
 
 namespace {
-// Steps that belong to systems still being written (UI, audio); each becomes a
+// Steps that belong to systems still being written (the UI); each becomes a
 // call into its system when that system exists.
 void SetUIPointerActive(bool active) {}
 bool UIPanelStackEmpty() { return true; }
-void PlaySound(const char* name) {}
+void PlaySound(const char* name) {
+    if (AudioSystem* audio = GetEngine().audio)
+        audio->Play(name, NoEntity, false);
+}
 // The "uiResetLevel.png" confirmation: yes restarts the level, no resumes.
 void ShowResetLevelConfirmation() {}
 
