@@ -1,14 +1,7 @@
 #version 330 core
 // Composition: the scene lit by the environment colour plus the light maps.
 // Light targets hold quarter-resolution maps in their first viewport.
-layout(std140) uniform ObjectConstants {
-    vec4 colour;   // environment colour
-    mat4 transform;
-    float param0;  // holds an integer: how many light targets to read
-    float param1;
-    int param2;
-    float pad0;
-};
+// colour: the environment colour; param0 holds an integer, how many light targets to read.
 uniform sampler2D tex0; // scene
 uniform sampler2D tex1;
 uniform sampler2D tex2;

@@ -39,9 +39,11 @@ struct UVConstants {
 };
 static_assert(sizeof(UVConstants) == 128);
 
-// The files of one program; an empty geometry path means none.
+// The files of one program; an empty geometry path means none. `common` is put
+// into every stage after its #version line (the shared uniform blocks).
 struct ProgramDesc {
     std::string vertex, geometry, pixel;
+    std::string common;
 };
 
 // Sprite-batch vertex, in back-buffer pixels (origin top-left, y down).

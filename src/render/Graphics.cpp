@@ -66,7 +66,8 @@ bool Graphics::InitWithDevice(GraphicsDevice* created, int width, int height, vo
     for (int i = 0; i < ShaderTypeCount; ++i) {
         auto program = std::make_unique<ShaderProgram>();
         std::string stem = std::string("Shaders/") + ProgramNames[i];
-        ProgramDesc desc{stem + "VS.glsl", i == ShaderLight ? stem + "GS.glsl" : "", stem + "PS.glsl"};
+        ProgramDesc desc{stem + "VS.glsl", i == ShaderLight ? stem + "GS.glsl" : "", stem + "PS.glsl",
+                         "Shaders/Common.glsl"};
         program->program = device->CreateProgram(desc);
         program->hasGeometry = i == ShaderLight;
         program->hasUV = i != ShaderDebug;

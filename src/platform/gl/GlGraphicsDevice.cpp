@@ -22,6 +22,27 @@ struct GlTarget {
     int width = 0, height = 0;
 };
 
+bool ReadText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+// The shared declarations go right after the #version line, which must stay first.
+std::string WithCommon(const std::string& source, const std::string& common) {
+    if (common.empty())
+        return source;
+    size_t line = source.rfind("#version", 0) == 0 ? source.find('\n') : std::string::npos;
+    if (line == std::string::npos)
+        return common + source;
+    // #line keeps the compiler's line numbers those of the file itself.
+    return source.substr(0, line + 1) + common + "\n#line 2\n" + source.substr(line + 1);
+}
+
 const char* BatchVertexSource = R"(#version 330 core
 layout(location = 0) in vec2 inPosition;
 layout(location = 1) in vec2 inTexCoord;
@@ -246,20 +267,23 @@ public:
     }
 
     uint32_t CreateProgram(const ProgramDesc& desc) override {
+        std::string common;
+        if (!desc.common.empty() && !ReadText(desc.common, common)) {
+            std::printf("shader %s: cannot read the file\n", desc.common.c_str());
+            return 0;
+        }
         std::vector<GLuint> shaders;
         const std::pair<const std::string*, GLenum> stages[] = {
             {&desc.vertex, GL_VERTEX_SHADER}, {&desc.geometry, GL_GEOMETRY_SHADER}, {&desc.pixel, GL_FRAGMENT_SHADER}};
         for (auto [file, stage] : stages) {
             if (file->empty())
                 continue;
-            std::ifstream in(*file, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
+            std::string text;
             GLuint shader = 0;
-            if (!in)
+            if (!ReadText(*file, text))
                 std::printf("shader %s: cannot read the file\n", file->c_str());
             else
-                shader = Compile(stage, text.str(), *file);
+                shader = Compile(stage, WithCommon(text, common), *file);
             if (!shader) {
                 for (GLuint s : shaders)
                     glDeleteShader(s);
