@@ -1,1 +1,9 @@
-int main() { return 0; }
+#include "core/Engine.h"
+
+int main() {
+    Engine& engine = GetEngine();
+    if (engine.Init())
+        engine.Run();
+    engine.Shutdown();
+    return 0;
+}

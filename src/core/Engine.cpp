@@ -1,0 +1,186 @@
+#include "core/Engine.h"
+#include "core/CameraList.h"
+#include "core/EngineSystem.h"
+#include "core/ISystem.h"
+#include "core/PlaceholderSystem.h"
+#include "core/SceneManager.h"
+#include "ecs/MessageSystem.h"
+#include "ecs/World.h"
+#include "platform/Clock.h"
+#include "platform/Window.h"
+#include "settings/SettingsLoader.h"
+#include <chrono>
+#include <cstdio>
+
+Engine& GetEngine() {
+    static Engine engine;
+    return engine;
+}
+
+namespace {
+// Steps of pausing that belong to systems still being written; each becomes a
+// call into its system when that system exists.
+void PauseAllSounds(bool pause) {}
+bool UIBack(bool openPause) { return true; }
+} // namespace
+
+ISystem* Engine::GetFrameSystem(int bit) const {
+    size_t i = StartupSystemCount + static_cast<size_t>(bit);
+    return i < systems.size() ? systems[i] : nullptr;
+}
+
+int Engine::GetCurrentSceneIndex() const { return sceneManager ? sceneManager->sceneIndex : -1; }
+
+bool Engine::Init() {
+    startTime = static_cast<uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch() / std::chrono::milliseconds(1));
+    Clock* clock = config.clock;
+    if (!clock) {
+        m_ownClock.reset(CreateSystemClock());
+        clock = m_ownClock.get();
+    }
+    timer = std::make_unique<FrameTimer>(clock);
+    timer->Init();
+    std::printf("Engine: Init\n");
+    std::fflush(stdout);
+
+    // Start-up systems: created first, never updated by the loop.
+    settings = new SettingsLoader();
+    ISystem* achievementsSystem = new PlaceholderSystem("Achievements");
+    window = new EngineSystem();
+    ISystem* graphicsSystem = new PlaceholderSystem("Graphics");
+    ISystem* objectLoaderSystem = new PlaceholderSystem("Object Loader");
+    ISystem* levelLoaderSystem = new PlaceholderSystem("Level Loader");
+    ISystem* aabbTreeSystem = new PlaceholderSystem("AABB Tree");
+
+    Register(settings);
+    settings->Init();
+    Register(window);
+    window->Init();
+    Register(graphicsSystem);
+    graphicsSystem->Init();
+    Register(objectLoaderSystem);
+    Register(aabbTreeSystem);
+    aabbTreeSystem->Init();
+    Register(levelLoaderSystem);
+    levelLoaderSystem->Init();
+
+    world = new World();
+    cameras = new CameraList();
+    objectLoaderSystem->Init();
+
+    // Frame systems, constructed in this order (constructors may take pointers into
+    // the world's manager sets), then registered in update order: a system's
+    // position after the start-up systems is its bit in systemMask.
+    ISystem* frame[21] = {};
+    auto make = [&](int bit, ISystem* system) { frame[bit] = system; };
+    make(BitInput, new PlaceholderSystem("Input"));
+    make(BitAudioSystem, new PlaceholderSystem("Audio System"));
+    make(BitDynamics, new PlaceholderSystem("Dynamics"));
+    make(BitCollisionResolution, new PlaceholderSystem("Collision Resolution"));
+    make(BitCameraSystem, new PlaceholderSystem("Camera System"));
+    make(BitParticleSystem, new PlaceholderSystem("Particle System"));
+    make(BitRenderSystem, new PlaceholderSystem("Render System"));
+    make(BitLightingSystem, new PlaceholderSystem("Lighting System"));
+    make(BitPlayerSystem, new PlaceholderSystem("Player System"));
+    make(BitWaveSystem, new PlaceholderSystem("Wave System"));
+    make(BitAnimationSystem, new PlaceholderSystem("Animation System"));
+    make(BitCollisionDetection, new PlaceholderSystem("Collision Detection"));
+    make(BitTelemetricsSystem, new PlaceholderSystem("Test"));
+    make(BitTransitSystem, new PlaceholderSystem("Button System"));
+    make(BitDoorSystem, new PlaceholderSystem("Door System"));
+    make(BitTutorialSystem, new PlaceholderSystem("Tutorial System"));
+    make(BitUISystem, new PlaceholderSystem("UI System"));
+    make(BitMessageSystem, messageSystem = new MessageSystem());
+    make(BitSceneManager, sceneManager = new SceneManager());
+    make(BitImGUISystem, new PlaceholderSystem("ImGUI"));
+    make(BitAchievements, achievementsSystem);
+
+    for (ISystem* system : frame)
+        Register(system);
+    for (size_t i = StartupSystemCount; i < systems.size(); ++i)
+        systems[i]->Init();
+
+    timer->minFrameTime = 0.005;
+    return true;
+}
+
+bool Engine::RunFrame() {
+    // Every pending event is handled, in order: the platform queues each pointer
+    // move, so one event a frame would let input fall behind. The loop still ends
+    // in the frame in which the quit event is handled.
+    PlatformEvent event;
+    Window* w = window ? window->GetWindow() : nullptr;
+    while (w && w->PollEvent(event)) {
+        m_lastEvent = event.type;
+        window->HandleEvent(event);
+        if (event.type == EventType::Quit)
+            return false;
+    }
+
+    StepFrame();
+    // The mask and the vector length are re-read every step: a system switched off
+    // by an earlier Update in this pass is skipped at once.
+    for (size_t i = 0; StartupSystemCount + i < systems.size(); ++i)
+        if (systemMask & (1u << (i % 32)))
+            systems[StartupSystemCount + i]->Update(dt);
+    for (size_t i = 0; StartupSystemCount + i < systems.size(); ++i)
+        if (systemMask & (1u << (i % 32)))
+            systems[StartupSystemCount + i]->Draw();
+    PresentFrame();
+    return true;
+}
+
+void Engine::Run() {
+    std::printf("Engine: Run\n");
+    std::fflush(stdout);
+    m_lastEvent = EventType::None;
+    while (RunFrame()) {
+    }
+}
+
+void Engine::StepFrame() {
+    dt = static_cast<float>(timer->Step());
+    BeginGraphicsFrame();
+}
+
+void Engine::Shutdown() {
+    std::printf("Engine: Shutdown\n");
+    std::fflush(stdout);
+    for (auto it = systems.rbegin(); it != systems.rend(); ++it)
+        (*it)->Shutdown();
+    if (world) {
+        world->Clear();
+        delete world;
+        world = nullptr;
+    }
+    delete cameras;
+    cameras = nullptr;
+}
+
+bool Engine::SetPaused(bool pause, bool showPauseMenu) {
+    if (pause) {
+        if ((stateFlags & (Paused | SequenceActive)) || GetCurrentSceneIndex() != SceneIndexGameplay)
+            return false;
+        PauseAllSounds(true);
+        UIBack(showPauseMenu);
+        systemMask &= ~MaskGroup::Pause;
+        stateFlags |= Paused;
+        return true;
+    }
+    if (!(stateFlags & Paused))
+        return true;
+    // The UI refuses while a nested panel is open or option changes await an answer.
+    if (!UIBack(false))
+        return true;
+    PauseAllSounds(false);
+    systemMask |= MaskGroup::Pause;
+    if (stateFlags & SequenceActive)
+        systemMask &= ~MaskGroup::Simulation;
+    stateFlags &= ~Paused;
+    return true;
+}
+
+// The graphics side of a frame: clear and bind at the start, present at the end.
+void Engine::BeginGraphicsFrame() {}
+void Engine::PresentFrame() {}

@@ -1,0 +1,110 @@
+#pragma once
+// The registry: creates every system once, owns the world and the camera list,
+// runs the frame loop with the per-system mask, and shuts everything down.
+//
+//   Init      start-up systems, catalogues, world, frame systems (fixed order)
+//   RunFrame  one loop pass: one event, timing, Update pass, Draw pass, present
+//   Run       RunFrame until the quit event
+//   Shutdown  every system in reverse registration order
+#include "core/EngineFlags.h"
+#include "core/FrameTimer.h"
+#include "platform/PlatformEvent.h"
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ISystem;
+class Clock;
+class World;
+class CameraList;
+class SettingsLoader;
+class EngineSystem;
+class Graphics;
+class ObjectLoader;
+class LevelLoader;
+class AABBTree;
+class TextureLoader;
+class SoundCatalogue;
+class MessageSystem;
+class SceneManager;
+class Input;
+class AudioSystem;
+class PlayerSystem;
+class RenderSystem;
+class CollisionDetection;
+class ImGUISystem;
+class AnimationSystem;
+class CameraSystem;
+class LightingSystem;
+class TransitSystem;
+class DoorSystem;
+class UISystem;
+class Achievements;
+
+// How the engine meets the machine. The game always runs the defaults; the test
+// driver picks the null graphics device and a fixed clock before Init.
+struct EngineConfig {
+    bool nullGraphics = false; // no GPU: draw nothing, keep every other behaviour
+    Clock* clock = nullptr;    // null: the system's high-resolution counter
+};
+
+class Engine {
+public:
+    bool Init();
+    void Run();
+    // One pass of the frame loop; false once the quit event has been handled.
+    bool RunFrame();
+    void StepFrame();
+    void Shutdown();
+    bool SetPaused(bool pause, bool showPauseMenu);
+
+    // Registers a system at the end of the systems vector.
+    void Register(ISystem* system) { systems.push_back(system); }
+    // Frame system i (0 = MessageSystem), or null.
+    ISystem* GetFrameSystem(int bit) const;
+    int GetCurrentSceneIndex() const;
+
+    EngineConfig config;
+    uint64_t startTime = 0;
+    float dt = 0.0f;
+    uint8_t stateFlags = 0;
+    std::vector<ISystem*> systems;
+    uint32_t systemMask = 0xFFFFFFFF;
+    std::unique_ptr<FrameTimer> timer;
+
+    Graphics* graphics = nullptr;
+    EngineSystem* window = nullptr;
+    World* world = nullptr;
+    SceneManager* sceneManager = nullptr;
+    Input* input = nullptr;
+    ObjectLoader* objectLoader = nullptr;
+    SettingsLoader* settings = nullptr;
+    MessageSystem* messageSystem = nullptr;
+    LevelLoader* levelLoader = nullptr;
+    AABBTree* aabbTree = nullptr;
+    CameraList* cameras = nullptr;
+    TextureLoader* textures = nullptr;
+    SoundCatalogue* sounds = nullptr;
+    AudioSystem* audio = nullptr;
+    PlayerSystem* player = nullptr;
+    RenderSystem* render = nullptr;
+    CollisionDetection* collisionDetection = nullptr;
+    ImGUISystem* imgui = nullptr;
+    AnimationSystem* animation = nullptr;
+    CameraSystem* camera = nullptr;
+    LightingSystem* lighting = nullptr;
+    TransitSystem* transit = nullptr;
+    DoorSystem* doors = nullptr;
+    UISystem* ui = nullptr;
+    Achievements* achievements = nullptr;
+
+    static constexpr int StartupSystemCount = 6;
+
+private:
+    void BeginGraphicsFrame();
+    void PresentFrame();
+    EventType m_lastEvent = EventType::None; // the most recent event peeked
+    std::unique_ptr<Clock> m_ownClock;
+};
+
+Engine& GetEngine();

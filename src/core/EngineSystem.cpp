@@ -1,0 +1,113 @@
+#include "core/EngineSystem.h"
+#include "core/Engine.h"
+#include "core/Scene.h"
+#include "ecs/Message.h"
+#include "platform/sdl/SdlWindow.h"
+#include "settings/SettingsLoader.h"
+
+namespace {
+// Steps that belong to systems still being written (input, audio, UI); each
+// becomes a call into its system when that system exists.
+void TellInputKeyboardMouseInUse() {}
+void PassToInput(const PlatformEvent&) {}
+void SuspendGamepad(bool suspend) {}
+void PlaySound(const char* name) {}
+bool UISequencePanelOpen() { return false; }
+void ClearUISequencePanel() {}
+void ShowQuitConfirmation() {}
+} // namespace
+
+EngineSystem::EngineSystem() : m_window(std::make_unique<SdlWindow>()) {}
+EngineSystem::~EngineSystem() = default;
+
+bool EngineSystem::Init() {
+    bool openGL = !GetEngine().config.nullGraphics;
+    m_window->Create(static_cast<int>(width), static_cast<int>(height), caption, "./icon.ico",
+                     openGL);
+    SettingsLoader* settings = GetEngine().settings;
+    if (settings && settings->fullScreen)
+        ToggleFullscreen();
+    return true;
+}
+
+int EngineSystem::ToggleFullscreen() {
+    fullscreen = !fullscreen;
+    return m_window->SetFullscreen(fullscreen);
+}
+
+int EngineSystem::GetMonitorWidth() const { return m_window->GetMonitorWidth(); }
+
+void EngineSystem::HandleEvent(const PlatformEvent& event) {
+    Engine& engine = GetEngine();
+    switch (event.type) {
+    case EventType::Resized: {
+        static const Message resized(MsgWindowResized);
+        observers.Notify(resized);
+        break;
+    }
+    case EventType::FocusLost: HandleFocus(false); break;
+    case EventType::FocusGained: HandleFocus(true); break;
+    case EventType::CloseRequest: HandleClose(); break;
+    case EventType::MoveResizeEnd:
+        // The drag would otherwise arrive as one huge frame time.
+        if (engine.timer)
+            engine.timer->ResetCounter();
+        break;
+    case EventType::MouseMove:
+        PassToInput(event);
+        TellInputKeyboardMouseInUse();
+        break;
+    case EventType::KeyDown:
+        if (event.key == 27 && !event.repeat) // Escape toggles pause
+            engine.SetPaused(!(engine.stateFlags & Paused), true);
+        TellInputKeyboardMouseInUse();
+        PassToInput(event);
+        break;
+    case EventType::KeyUp:
+    case EventType::MouseButtonDown:
+    case EventType::MouseButtonUp:
+    case EventType::MouseWheel:
+    case EventType::PadAdded:
+    case EventType::PadRemoved:
+    case EventType::PadButtonDown:
+    case EventType::PadButtonUp:
+    case EventType::PadAxis:
+        PassToInput(event);
+        break;
+    default: break;
+    }
+}
+
+void EngineSystem::HandleFocus(bool gained) {
+    Engine& engine = GetEngine();
+    if (!gained && !(engine.stateFlags & WindowInactive)) {
+        engine.systemMask &= ~MaskGroup::Focus;
+        if (!(engine.stateFlags & (Paused | SequenceActive)) &&
+            engine.GetCurrentSceneIndex() == SceneIndexGameplay)
+            engine.SetPaused(true, true);
+        SuspendGamepad(true);
+        engine.stateFlags |= WindowInactive;
+    } else if (gained && (engine.stateFlags & WindowInactive)) {
+        if (engine.settings && engine.settings->controller)
+            SuspendGamepad(false);
+        engine.systemMask |= MaskGroup::Focus;
+        if ((engine.stateFlags & SequenceActive) && (engine.stateFlags & Paused))
+            engine.SetPaused(false, false);
+        engine.stateFlags &= ~WindowInactive;
+    }
+}
+
+void EngineSystem::HandleClose() {
+    Engine& engine = GetEngine();
+    if (engine.GetCurrentSceneIndex() == SceneIndexLogo) {
+        m_window->PostQuit();
+        return;
+    }
+    if (UISequencePanelOpen() && (engine.stateFlags & SequenceActive)) {
+        ClearUISequencePanel();
+        return;
+    }
+    PlaySound("uiPageBackward");
+    engine.SetPaused(true, false);
+    ShowQuitConfirmation();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Owns the four scenes and switches between them at the start of its update
+// when a switch was requested; then updates the current scene.
+#include "core/ISystem.h"
+#include "core/Scene.h"
+#include "ecs/Observer.h"
+#include <vector>
+
+class SceneManager : public ISystem {
+public:
+    ~SceneManager() override;
+    std::string GetName() override { return "SceneManager"; }
+    bool Init() override;
+    void Update(float dt) override;
+    void RequestScene(int index);
+
+    Subject observers;        // told of scene changes (id 3)
+    bool reload = false;
+    Scene* current = nullptr;
+    Scene* previous = nullptr;
+    Scene* next = nullptr;
+    std::vector<Scene*> scenes; // in index order
+    int32_t sceneIndex = -1;    // most recently requested scene
+
+protected:
+    // Builds the four scenes in index order.
+    virtual void CreateScenes();
+};
