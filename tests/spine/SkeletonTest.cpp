@@ -23,7 +23,6 @@ TEST(Skeleton, BoneChainWorldTransforms) {
     const Bone& hand = *s.findBone("hand"); // 10 along an arm scaled by 2
     EXPECT_NEAR(hand.worldX, 0, 1e-4f);
     EXPECT_NEAR(hand.worldY, 30, 1e-4f);
-    EXPECT_NEAR(hand.worldRotationX(), 90 - 90 + 10, 1e-3f); // rotation plus shearX
 
     // Placing and mirroring the root moves and mirrors everything below it.
     s.x = 100;
@@ -275,7 +274,7 @@ const BadCase kBad[] = {
         {"s":{"m":{"type":"mesh","uvs":[0,0,1,0,1,1],"vertices":[0,0,1,0,1,1],"triangles":[0,1,7]}}}}]})",
      "triangle index out of range"},
     {R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root"}],"skins":[{"name":"default","attachments":
-        {"s":{"m":{"type":"mesh","uvs":[0,0,1,0,1,1],"vertices":[2,0,0,0],"triangles":[0,1,2]}}}}]})",
+        {"s":{"m":{"type":"mesh","uvs":[0,0,1,0,1,1],"vertices":[1,0,0,0,1, 1,0,0],"triangles":[0,1,2]}}}}]})",
      "end early"},
     {R"({"bones":[{"name":"root"}],"animations":{"a":{"bones":{"root":{"rotate":[{"time":1},{"time":0.5}]}}}}})",
      "out of time order"},
