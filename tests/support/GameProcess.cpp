@@ -1,0 +1,138 @@
+#include "support/GameProcess.h"
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+std::string WindowName(Display* display, Window window) {
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
+                           &after, &data) == Success && data) {
+        name.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        return name;
+    }
+    char* legacy = nullptr;
+    if (XFetchName(display, window, &legacy) && legacy) {
+        name = legacy;
+        XFree(legacy);
+    }
+    return name;
+}
+
+Window FindByName(Display* display, Window root, const std::string& caption) {
+    Window parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        if (WindowName(display, children[i]) == caption)
+            found = children[i];
+        else
+            found = FindByName(display, children[i], caption);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+} // namespace
+
+GameProcess::GameProcess(const std::string& home) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return;
+    m_pid = fork();
+    if (m_pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        setenv("HOME", home.c_str(), 1);
+        execl("./varnhold", "varnhold", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    m_stdout = pipeFds[0];
+    fcntl(m_stdout, F_SETFL, O_NONBLOCK);
+}
+
+GameProcess::~GameProcess() {
+    if (m_pid > 0 && WaitForExit(0) == -1) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    if (m_stdout >= 0)
+        close(m_stdout);
+}
+
+std::string GameProcess::Output() {
+    char buffer[4096];
+    ssize_t n;
+    while (m_stdout >= 0 && (n = read(m_stdout, buffer, sizeof(buffer))) > 0)
+        m_output.append(buffer, static_cast<size_t>(n));
+    return m_output;
+}
+
+bool GameProcess::WaitForWindow(const std::string& caption, double seconds) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < deadline && !m_window) {
+        m_window = FindByName(display, DefaultRootWindow(display), caption);
+        if (!m_window)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    XCloseDisplay(display);
+    return m_window != 0;
+}
+
+bool GameProcess::RequestClose() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || !m_window)
+        return false;
+    XEvent event;
+    std::memset(&event, 0, sizeof(event));
+    event.xclient.type = ClientMessage;
+    event.xclient.window = m_window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, m_window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return true;
+}
+
+int GameProcess::WaitForExit(double seconds) {
+    if (m_pid <= 0)
+        return -1;
+    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            Output();
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        Output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (Clock::now() < deadline);
+    return -1;
+}

@@ -1,1 +1,0 @@
-// Test-side helpers shared by every test program.
