@@ -6,6 +6,10 @@
 #include "core/SceneManager.h"
 #include "ecs/MessageSystem.h"
 #include "ecs/World.h"
+#include "physics/AABBTree.h"
+#include "physics/CollisionDetection.h"
+#include "physics/CollisionResolution.h"
+#include "physics/Dynamics.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "settings/SettingsLoader.h"
@@ -51,7 +55,7 @@ bool Engine::Init() {
     ISystem* graphicsSystem = new PlaceholderSystem("Graphics");
     ISystem* objectLoaderSystem = new PlaceholderSystem("Object Loader");
     ISystem* levelLoaderSystem = new PlaceholderSystem("Level Loader");
-    ISystem* aabbTreeSystem = new PlaceholderSystem("AABB Tree");
+    ISystem* aabbTreeSystem = aabbTree = new AABBTree();
 
     Register(settings);
     settings->Init();
@@ -76,8 +80,8 @@ bool Engine::Init() {
     auto make = [&](int bit, ISystem* system) { frame[bit] = system; };
     make(BitInput, new PlaceholderSystem("Input"));
     make(BitAudioSystem, new PlaceholderSystem("Audio System"));
-    make(BitDynamics, new PlaceholderSystem("Dynamics"));
-    make(BitCollisionResolution, new PlaceholderSystem("Collision Resolution"));
+    make(BitDynamics, new Dynamics());
+    make(BitCollisionResolution, new CollisionResolution());
     make(BitCameraSystem, new PlaceholderSystem("Camera System"));
     make(BitParticleSystem, new PlaceholderSystem("Particle System"));
     make(BitRenderSystem, new PlaceholderSystem("Render System"));
@@ -85,7 +89,7 @@ bool Engine::Init() {
     make(BitPlayerSystem, new PlaceholderSystem("Player System"));
     make(BitWaveSystem, new PlaceholderSystem("Wave System"));
     make(BitAnimationSystem, new PlaceholderSystem("Animation System"));
-    make(BitCollisionDetection, new PlaceholderSystem("Collision Detection"));
+    make(BitCollisionDetection, collisionDetection = new CollisionDetection());
     make(BitTelemetricsSystem, new PlaceholderSystem("Test"));
     make(BitTransitSystem, new PlaceholderSystem("Button System"));
     make(BitDoorSystem, new PlaceholderSystem("Door System"));

@@ -1,0 +1,3 @@
+#include "physics/PhysicsSound.h"
+
+void PlayPhysicsSound(const char* name, Entity owner, bool allowOverlap) {}
