@@ -3,7 +3,13 @@
 #include "ecs/World.h"
 #include "physics/Collider.h"
 #include "physics/RigidBody.h"
+#include "render/AnimationManager.h"
+#include "render/ParticleManager.h"
+#include "render/SpineAnimManager.h"
 #include "render/Sprite.h"
+#include "render/UVAnimation.h"
+#include <cstdio>
+#include <cstdlib>
 
 void CreateWorldManagers(World& world) {
     // Per set: each room has its own; shared: both sets point at one manager.
@@ -15,6 +21,18 @@ void CreateWorldManagers(World& world) {
     world.SetManager(CSprite, new SpriteManager(&world), new SpriteManager(&world));
     auto* uiSprites = new SpriteManager(&world);
     world.SetManager(CUISprite, uiSprites, uiSprites);
+    world.SetManager(CParticleEmitter, new ParticleManager(), new ParticleManager());
+    world.SetManager(CAnimation, new AnimationManager(), new AnimationManager());
+    world.SetManager(CUVAnimation, new ComponentManager<UVAnimation>(), new ComponentManager<UVAnimation>());
+    auto* skeletons = new SpineAnimManager(&world);
+    world.SetManager(CSpineAnimation, skeletons, skeletons);
+    // The player cannot be drawn without its skeleton: a broken file ends the game.
+    std::string error;
+    if (!skeletons->LoadCatalogue(SpineAnimManager::CataloguePath, SpineAnimManager::MixPath, error)) {
+        std::printf("%s\n", error.c_str());
+        std::fflush(stdout);
+        std::exit(1);
+    }
 }
 
 void CompactSpriteManager(BaseComponentManager* manager) {
