@@ -4,6 +4,8 @@
 #include "physics/Collider.h"
 #include "platform/spine/AnimationState.h"
 #include "platform/spine/Skeleton.h"
+#include "platform/spine/SkeletonData.h"
+#include "core/Engine.h"
 #include "render/AnimationSystem.h"
 #include "render/SpineAnimManager.h"
 #include "support/EngineDriver.h"
@@ -200,4 +202,21 @@ TEST(SkeletonCatalogue, MalformedListsAreReportedAndSkipped) {
     }
 }
 
+} // namespace
+
+namespace {
+TEST(ShippedSkeletons, ThePlayerAndTheCloneLoadWithTheirAnimations) {
+    EngineDriver driver;
+    auto* skeletons = GetEngine().world->Manager<SpineAnimManager>(0, CSpineAnimation);
+    const SkeletonRecord* player = skeletons->FindSkeleton("player");
+    const SkeletonRecord* clone = skeletons->FindSkeleton("clone");
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(clone, nullptr);
+    for (const char* name : {"character_Idle", "character_Run", "character_Jump", "character_Idle_Aiming"})
+        EXPECT_NE(player->data->findAnimation(name), nullptr) << name;
+    EXPECT_NE(clone->data->findAnimation("clone_Idle"), nullptr);
+    for (const char* bone : {"character_left_shoulder", "character_head", "character_Neck"})
+        EXPECT_GE(player->data->findBone(bone), 0) << bone;
+    EXPECT_FALSE(player->mixes.empty());
+}
 } // namespace
