@@ -1,4 +1,5 @@
 #include "ecs/WorldManagers.h"
+#include "audio/AudioListener.h"
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
 #include "physics/Collider.h"
@@ -7,6 +8,7 @@
 #include "render/ParticleManager.h"
 #include "render/SpineAnimManager.h"
 #include "render/Sprite.h"
+#include "render/Text.h"
 #include "render/UVAnimation.h"
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,9 @@ void CreateWorldManagers(World& world) {
         std::fflush(stdout);
         std::exit(1);
     }
+    auto* texts = new ComponentManager<Text>();
+    world.SetManager(CText, texts, texts);
+    world.SetManager(CAudioListener, new ComponentManager<AudioListener>(), new ComponentManager<AudioListener>());
 }
 
 void CompactSpriteManager(BaseComponentManager* manager) {

@@ -1,4 +1,5 @@
 #include "render/ParticleSystem.h"
+#include "audio/AudioSystem.h"
 #include "core/Engine.h"
 #include "ecs/Message.h"
 #include "ecs/MessageSystem.h"
@@ -10,8 +11,10 @@
 #include <iterator>
 
 namespace {
-// The retrieval sound, played once the audio system exists.
-void PlaySound(const char* name) {}
+void PlaySound(const char* name) {
+    if (AudioSystem* audio = GetEngine().audio)
+        audio->Play(name, NoEntity, false);
+}
 } // namespace
 
 ParticleSystem::ParticleSystem(World* world) : m_world(world) {

@@ -3,6 +3,7 @@
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
 #include "physics/Collider.h"
+#include "render/Graphics.h"
 #include "platform/spine/AnimationState.h"
 #include "platform/spine/AnimationStateData.h"
 #include "platform/spine/Atlas.h"
@@ -15,10 +16,13 @@
 #include <cstdio>
 
 namespace {
-// The graphics side of a skeleton's mesh, filled in once the graphics system
-// offers named dynamic meshes.
-Mesh* DynamicMeshNamed(const std::string& name) { return nullptr; }
-void UploadMesh(Mesh* mesh, const VertexPCT* vertices, uint32_t count) {}
+// The graphics side of a skeleton's mesh; without a graphics system (tests on a
+// bare world) the CPU copy is all there is.
+Mesh* DynamicMeshNamed(const std::string& name) {
+    Graphics* graphics = GetEngine().graphics;
+    return graphics ? graphics->GetDynamicMesh(name) : nullptr;
+}
+void UploadMesh(Mesh* mesh, const VertexPCT* vertices, uint32_t count) { mesh->Update(vertices, count); }
 
 constexpr size_t MaxNameLength = 511;
 
