@@ -14,6 +14,8 @@
 #include "physics/CollisionResolution.h"
 #include "physics/Dynamics.h"
 #include "platform/Clock.h"
+#include "render/AnimationSystem.h"
+#include "render/ParticleSystem.h"
 #include "platform/Window.h"
 #include "render/Graphics.h"
 #include "render/RenderSystem.h"
@@ -99,12 +101,12 @@ bool Engine::Init() {
     make(BitDynamics, new Dynamics());
     make(BitCollisionResolution, new CollisionResolution());
     make(BitCameraSystem, new PlaceholderSystem("Camera System"));
-    make(BitParticleSystem, new PlaceholderSystem("Particle System"));
+    make(BitParticleSystem, new ParticleSystem(world));
     make(BitRenderSystem, render = new RenderSystem());
     make(BitLightingSystem, new PlaceholderSystem("Lighting System"));
     make(BitPlayerSystem, new PlaceholderSystem("Player System"));
     make(BitWaveSystem, new PlaceholderSystem("Wave System"));
-    make(BitAnimationSystem, new PlaceholderSystem("Animation System"));
+    make(BitAnimationSystem, animation = new AnimationSystem());
     make(BitCollisionDetection, collisionDetection = new CollisionDetection());
     make(BitTelemetricsSystem, new PlaceholderSystem("Test"));
     make(BitTransitSystem, new PlaceholderSystem("Button System"));

@@ -4,8 +4,14 @@
 #include "ecs/World.h"
 #include "physics/Collider.h"
 #include "physics/RigidBody.h"
+#include "render/AnimationManager.h"
+#include "render/ParticleManager.h"
+#include "render/SpineAnimManager.h"
 #include "render/Sprite.h"
 #include "render/Text.h"
+#include "render/UVAnimation.h"
+#include <cstdio>
+#include <cstdlib>
 
 void CreateWorldManagers(World& world) {
     // Per set: each room has its own; shared: both sets point at one manager.
@@ -17,6 +23,18 @@ void CreateWorldManagers(World& world) {
     world.SetManager(CSprite, new SpriteManager(&world), new SpriteManager(&world));
     auto* uiSprites = new SpriteManager(&world);
     world.SetManager(CUISprite, uiSprites, uiSprites);
+    world.SetManager(CParticleEmitter, new ParticleManager(), new ParticleManager());
+    world.SetManager(CAnimation, new AnimationManager(), new AnimationManager());
+    world.SetManager(CUVAnimation, new ComponentManager<UVAnimation>(), new ComponentManager<UVAnimation>());
+    auto* skeletons = new SpineAnimManager(&world);
+    world.SetManager(CSpineAnimation, skeletons, skeletons);
+    // The player cannot be drawn without its skeleton: a broken file ends the game.
+    std::string error;
+    if (!skeletons->LoadCatalogue(SpineAnimManager::CataloguePath, SpineAnimManager::MixPath, error)) {
+        std::printf("%s\n", error.c_str());
+        std::fflush(stdout);
+        std::exit(1);
+    }
     auto* texts = new ComponentManager<Text>();
     world.SetManager(CText, texts, texts);
     world.SetManager(CAudioListener, new ComponentManager<AudioListener>(), new ComponentManager<AudioListener>());
