@@ -6,6 +6,8 @@
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
 #include "render/Graphics.h"
+#include "render/ParticleSystem.h"
+#include "render/ShaderProgram.h"
 #include "render/Sprite.h"
 #include "render/Texture.h"
 
@@ -17,14 +19,30 @@ bool RenderSystem::Init() {
     return true;
 }
 
+// One sprite through its program, at `world` seen through `camera`.
+void RenderSystem::DrawSprite(const Sprite& sprite, const Mat4& world, const Mat4& camera) {
+    Graphics* graphics = GetEngine().graphics;
+    ShaderProgram* program = graphics->Program(sprite.shader);
+    Mesh* mesh = sprite.mesh ? sprite.mesh : graphics->Quad();
+    if (!program || !mesh)
+        return;
+    mesh->Bind();
+    program->DrawSprite(*graphics->Device(), mesh->indexCount, mesh->vertexCount, world * camera, sprite.colour,
+                        sprite.texture, sprite.flip, sprite.frame, sprite.uvData ? &*sprite.uvData : nullptr,
+                        sprite.parameter);
+    ++drawnLastFrame;
+}
+
+Mat4 RenderSystem::CameraMatrix() {
+    Camera* view = GetEngine().cameras ? GetEngine().cameras->View() : nullptr;
+    return view ? view->GetViewMatrix() : Mat4::Scale(1.0f / 960.0f, 1.0f / 540.0f, 1);
+}
+
 void RenderSystem::DrawRoom(SpriteManager* sprites, TransformManager* transforms, Vec2 offset) {
-    Engine& engine = GetEngine();
-    Graphics* graphics = engine.graphics;
+    Graphics* graphics = GetEngine().graphics;
     if (!sprites || !graphics || !graphics->Device())
         return;
-    GraphicsDevice& device = *graphics->Device();
-    Camera* view = engine.cameras ? engine.cameras->View() : nullptr;
-    Mat4 camera = view ? view->GetViewMatrix() : Mat4::Scale(1.0f / 960.0f, 1.0f / 540.0f, 1);
+    Mat4 camera = CameraMatrix();
     std::vector<Sprite>& list = sprites->Sprites();
     std::vector<Transform>* placed = transforms ? &transforms->storage.items : nullptr;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -41,15 +59,19 @@ void RenderSystem::DrawRoom(SpriteManager* sprites, TransformManager* transforms
         Mat4 world = (t && t->active) ? t->GetWorldMatrix() : Mat4::Identity();
         world.m[3][0] += offset.x;
         world.m[3][1] += offset.y;
-        ShaderProgram* program = graphics->Program(sprite.shader);
-        Mesh* mesh = sprite.mesh ? sprite.mesh : graphics->Quad();
-        if (!program || !mesh)
-            continue;
-        mesh->Bind();
-        program->DrawSprite(device, mesh->indexCount, mesh->vertexCount, world * camera, sprite.colour, sprite.texture,
-                            sprite.flip, sprite.frame, sprite.uvData ? &*sprite.uvData : nullptr, sprite.parameter);
-        ++drawnLastFrame;
+        DrawSprite(sprite, world, camera);
     }
+}
+
+void RenderSystem::DrawParticles() {
+    auto* particles = dynamic_cast<ParticleSystem*>(GetEngine().GetFrameSystem(BitParticleSystem));
+    Graphics* graphics = GetEngine().graphics;
+    if (!particles || !graphics || !graphics->Device())
+        return;
+    Mat4 camera = CameraMatrix();
+    particles->ForEachShown(ShowAsSprite, [&](const Sprite& sprite, const Mat4& world, const Mat4&, Texture*) {
+        DrawSprite(sprite, world, camera);
+    });
 }
 
 void RenderSystem::Draw() {
@@ -61,7 +83,7 @@ void RenderSystem::Draw() {
     DrawRoom(world.Manager<SpriteManager>(0, CSprite), world.Transforms(0), {});
     if (transitionActive)
         DrawRoom(world.Manager<SpriteManager>(1, CSprite), world.Transforms(1), transitionOffset);
-    // Particles draw here, over every layer, once the particle system exists.
+    DrawParticles(); // over every layer
 }
 
 void RenderSystem::Receive(const Message& message) {

@@ -24,6 +24,9 @@ public:
 
     // Draws one room's sprites with `offset` added to each world translation.
     void DrawRoom(SpriteManager* sprites, TransformManager* transforms, Vec2 offset);
+    void DrawParticles();
+    void DrawSprite(const Sprite& sprite, const Mat4& world, const Mat4& camera);
+    static Mat4 CameraMatrix();
 
     bool transitionActive = false;
     Vec2 transitionOffset;

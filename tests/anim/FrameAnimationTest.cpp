@@ -69,8 +69,9 @@ TEST_F(FrameAnimation, PlayRunsSevenStepsAndStopsAtTheSheetsEdge) {
         std::vector<int> frames;
         for (auto& [frame, updates] : shown) {
             frames.push_back(frame);
-            if (&frame != &shown.back().first && &frame != &shown.front().first)
+            if (&frame != &shown.back().first && &frame != &shown.front().first) {
                 EXPECT_EQ(updates, 3) << "frame " << frame; // 0.05 s at 60 Hz
+            }
         }
         EXPECT_EQ(frames, k.expected) << k.frames << " frames from " << k.start;
         EXPECT_EQ(finished, 1);
