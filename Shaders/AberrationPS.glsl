@@ -1,14 +1,6 @@
 #version 330 core
 // Composition with chromatic aberration growing towards the edges, and a
 // slight vignette; strength 0 is a plain copy tinted by the environment colour.
-layout(std140) uniform ObjectConstants {
-    vec4 colour;
-    mat4 transform; // row-vector matrix: p * transform
-    float param0;
-    float param1;
-    int param2;
-    float pad0;
-};
 uniform sampler2D tex0;
 in vec2 vScreen;
 out vec4 outColour;

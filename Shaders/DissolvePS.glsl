@@ -1,13 +1,5 @@
 #version 330 core
 // Burns the sprite away as param0 goes 0 -> 1, with a glowing rim at the edge.
-layout(std140) uniform ObjectConstants {
-    vec4 colour;
-    mat4 transform; // row-vector matrix: p * transform
-    float param0;
-    float param1;
-    int param2;
-    float pad0;
-};
 uniform sampler2D tex0;
 in vec2 vUV0;
 out vec4 outColour;

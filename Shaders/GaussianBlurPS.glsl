@@ -1,13 +1,5 @@
 #version 330 core
 // One direction of a 9-tap Gaussian; param2 0 horizontal, 1 vertical.
-layout(std140) uniform ObjectConstants {
-    vec4 colour;
-    mat4 transform; // row-vector matrix: p * transform
-    float param0;
-    float param1;
-    int param2;
-    float pad0;
-};
 uniform sampler2D tex0;
 in vec2 vScreen;
 out vec4 outColour;

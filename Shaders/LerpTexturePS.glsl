@@ -1,14 +1,6 @@
 #version 330 core
 // Blends from the texture to the vertex colour by param0 (0 texture, 1 colour),
 // keeping the texture's shape.
-layout(std140) uniform ObjectConstants {
-    vec4 colour;
-    mat4 transform; // row-vector matrix: p * transform
-    float param0;
-    float param1;
-    int param2;
-    float pad0;
-};
 uniform sampler2D tex0;
 in vec4 vColour;
 in vec2 vUV0;

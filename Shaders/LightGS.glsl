@@ -3,14 +3,6 @@
 // a quarter-resolution light map that the merge upsamples (lights are soft).
 layout(triangles) in;
 layout(triangle_strip, max_vertices = 3) out;
-layout(std140) uniform ObjectConstants {
-    vec4 colour;
-    mat4 transform; // row-vector matrix: p * transform
-    float param0;
-    float param1;
-    int param2;
-    float pad0;
-};
 in vec2 gUV[];
 out vec2 vUV0;
 void main() {

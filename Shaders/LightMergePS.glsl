@@ -1,14 +1,7 @@
 #version 330 core
 // Composition: the scene lit by the environment colour plus the light maps.
 // Light targets hold quarter-resolution maps in their first viewport.
-layout(std140) uniform ObjectConstants {
-    vec4 colour;   // environment colour
-    mat4 transform;
-    int lightCount; // how many light targets to read
-    float param1;
-    int param2;
-    float pad0;
-};
+// colour: the environment colour; param0 holds an integer, how many light targets to read.
 uniform sampler2D tex0; // scene
 uniform sampler2D tex1;
 uniform sampler2D tex2;
@@ -17,8 +10,10 @@ uniform sampler2D tex4;
 in vec2 vScreen;
 out vec4 outColour;
 void main() {
+    int lightCount = floatBitsToInt(param0);
     vec4 scene = texture(tex0, vScreen);
-    vec2 luv = vScreen * 0.25;
+    // The first light viewport is the top-left quarter; GL rows run bottom-up.
+    vec2 luv = vec2(vScreen.x * 0.25, 0.75 + vScreen.y * 0.25);
     vec3 light = vec3(0.0);
     if (lightCount > 0) light += texture(tex1, luv).rgb;
     if (lightCount > 1) light += texture(tex2, luv).rgb;

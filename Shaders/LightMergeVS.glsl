@@ -2,18 +2,6 @@
 // Textured quad: world x camera transform, frame rectangle from UVConstants.
 layout(location = 0) in vec3 inPosition;
 layout(location = 2) in vec2 inTexCoord;
-layout(std140) uniform ObjectConstants {
-    vec4 colour;
-    mat4 transform; // row-vector matrix: p * transform
-    float param0;
-    float param1;
-    int param2;
-    float pad0;
-};
-layout(std140) uniform UVConstants {
-    mat4 uv0; // (u, v, 0, 1) * uv0 gives the sampled coordinate
-    mat4 uv1;
-};
 out vec2 vUV0;
 out vec2 vUV1;
 out vec2 vScreen; // 0..1 across the target, for reading render targets

@@ -1,13 +1,5 @@
 #version 330 core
 // Layer 1 over layer 0 by its alpha (a pair's second image is the overlay).
-layout(std140) uniform ObjectConstants {
-    vec4 colour;
-    mat4 transform; // row-vector matrix: p * transform
-    float param0;
-    float param1;
-    int param2;
-    float pad0;
-};
 uniform sampler2D tex0;
 uniform sampler2D tex1;
 in vec2 vUV0;

@@ -1,13 +1,12 @@
 #pragma once
-// Marks the entity whose position is where the game is heard from. The four
-// scales are read from content and kept; only the position is used.
 #include "ecs/Component.h"
 
+// Marks the entity whose position is the listener's. The four values are read
+// from the prefab and kept; panning uses only the entity's position.
 struct AudioListener : Component {
     AudioListener() { type = CAudioListener; }
-
-    float Doppler = 1.0f;
-    float RollOff = 1.0f;
-    float Distance = 1.0f;
-    float Scaler = 1000.0f;
+    float doppler = 1.0f;
+    float rollOff = 1.0f;
+    float distance = 1.0f;
+    float scaler = 1000.0f;
 };

@@ -8,6 +8,7 @@
 #include "physics/Collider.h"
 #include "physics/RigidBody.h"
 #include "render/Animation.h"
+#include "render/UVAnimation.h"
 #include "render/Light.h"
 #include "render/ParticleEmitter.h"
 #include "render/SpineAnimation.h"
@@ -117,15 +118,15 @@ std::unique_ptr<Component> BuildSpineAnimation(JsonFieldReader& r, const Content
 
 std::unique_ptr<Component> BuildAudioListener(JsonFieldReader& r, const ContentServices&) {
     auto l = std::make_unique<AudioListener>();
-    static const FloatKey<AudioListener> keys[] = {{"Doppler", &AudioListener::Doppler},
-                                                   {"RollOff", &AudioListener::RollOff},
-                                                   {"Distance", &AudioListener::Distance},
-                                                   {"Scaler", &AudioListener::Scaler}};
+    static const FloatKey<AudioListener> keys[] = {{"Doppler", &AudioListener::doppler},
+                                                   {"RollOff", &AudioListener::rollOff},
+                                                   {"Distance", &AudioListener::distance},
+                                                   {"Scaler", &AudioListener::scaler}};
     ReadFloats(r, *l, keys);
     return l;
 }
 
-void ReadEmitterData(JsonFieldReader& r, Emitter& e, const ContentServices& s) {
+void ReadEmitterData(JsonFieldReader& r, EmitterBehaviour& e, const ContentServices& s) {
     r.Int("Max Particles", e.maxParticles, true);
     r.Int("Emit Rate", e.emitRate, true);
     r.Number("Emit Delay", e.emitDelay, true);
@@ -136,16 +137,11 @@ void ReadEmitterData(JsonFieldReader& r, Emitter& e, const ContentServices& s) {
         e.distanceTrail = trail ? 1 : 0;
     r.Bool("Fades", e.fades, true);
     r.Bool("Is Looping", e.looping, true);
-    int32_t event = 0;
-    r.Int("Event Type", event, true);
-    // Only 20 event types exist; anything else (negative too) is the plain one.
-    e.eventType = static_cast<uint32_t>(event) >= 20 ? 0 : event;
-    e.continuous = e.eventType == 0 || e.eventType == 17 || e.eventType == 18 || e.eventType == 19;
+    r.Int("Event Type", e.eventType, true);
     if (const rapidjson::Value* sprite = r.Object("Sprite", true)) {
         JsonFieldReader sr = r.Nested(*sprite, "Sprite");
         e.sprite = BuildSprite(sr, s);
     }
-    e.sprite.shader = ShaderTexture;
     std::string light;
     if (r.String("LightTexture", light))
         e.lightTexture = Find(s, light);
@@ -153,27 +149,24 @@ void ReadEmitterData(JsonFieldReader& r, Emitter& e, const ContentServices& s) {
     r.Number("Light Range", e.lightRange);
 }
 
-void ReadParticleData(JsonFieldReader& r, Emitter& e) {
-    static const FloatKey<Emitter> keys[] = {
-        {"Alpha Low", &Emitter::alphaLow},           {"Alpha High", &Emitter::alphaHigh},
-        {"Angle Low", &Emitter::angleLow},           {"Angle High", &Emitter::angleHigh},
-        {"Duration Low", &Emitter::durationLow},     {"Duration High", &Emitter::durationHigh},
-        {"Size Low", &Emitter::sizeLow},             {"Size High", &Emitter::sizeHigh},
-        {"Velocity Dir Low", &Emitter::speedLow},    {"Velocity Dir High", &Emitter::speedHigh},
-        {"Velocity X Low", &Emitter::velocityXLow},  {"Velocity X High", &Emitter::velocityXHigh},
-        {"Velocity Y Low", &Emitter::velocityYLow},  {"Velocity Y High", &Emitter::velocityYHigh},
-        {"Dir Accel Low", &Emitter::dirAccelLow},    {"Dir Accel High", &Emitter::dirAccelHigh},
-        {"X Acceleration Low", &Emitter::accelXLow}, {"X Acceleration High", &Emitter::accelXHigh},
-        {"Y Acceleration Low", &Emitter::accelYLow}, {"Y Acceleration High", &Emitter::accelYHigh},
-        {"X Offset", &Emitter::offsetX},             {"Y Offset", &Emitter::offsetY},
-        {"X Range Low", &Emitter::rangeXLow},        {"X Range High", &Emitter::rangeXHigh},
-        {"Y Range Low", &Emitter::rangeYLow},        {"Y Range High", &Emitter::rangeYHigh},
-        {"Amplitude", &Emitter::amplitude},          {"Wavelength", &Emitter::wavelength},
-        {"Frequency", &Emitter::frequency}};
+void ReadParticleData(JsonFieldReader& r, EmitterBehaviour& e) {
+    static const FloatKey<EmitterBehaviour> keys[] = {
+        {"Alpha Low", &EmitterBehaviour::alphaLow},           {"Alpha High", &EmitterBehaviour::alphaHigh},
+        {"Angle Low", &EmitterBehaviour::angleLow},           {"Angle High", &EmitterBehaviour::angleHigh},
+        {"Duration Low", &EmitterBehaviour::durationLow},     {"Duration High", &EmitterBehaviour::durationHigh},
+        {"Size Low", &EmitterBehaviour::sizeLow},             {"Size High", &EmitterBehaviour::sizeHigh},
+        {"Velocity Dir Low", &EmitterBehaviour::speedLow},    {"Velocity Dir High", &EmitterBehaviour::speedHigh},
+        {"Velocity X Low", &EmitterBehaviour::velocityXLow},  {"Velocity X High", &EmitterBehaviour::velocityXHigh},
+        {"Velocity Y Low", &EmitterBehaviour::velocityYLow},  {"Velocity Y High", &EmitterBehaviour::velocityYHigh},
+        {"Dir Accel Low", &EmitterBehaviour::dirAccelLow},    {"Dir Accel High", &EmitterBehaviour::dirAccelHigh},
+        {"X Acceleration Low", &EmitterBehaviour::xAccelLow}, {"X Acceleration High", &EmitterBehaviour::xAccelHigh},
+        {"Y Acceleration Low", &EmitterBehaviour::yAccelLow}, {"Y Acceleration High", &EmitterBehaviour::yAccelHigh},
+        {"X Offset", &EmitterBehaviour::xOffset},             {"Y Offset", &EmitterBehaviour::yOffset},
+        {"X Range Low", &EmitterBehaviour::xRangeLow},        {"X Range High", &EmitterBehaviour::xRangeHigh},
+        {"Y Range Low", &EmitterBehaviour::yRangeLow},        {"Y Range High", &EmitterBehaviour::yRangeHigh},
+        {"Amplitude", &EmitterBehaviour::amplitude},          {"Wavelength", &EmitterBehaviour::wavelength},
+        {"Frequency", &EmitterBehaviour::frequency}};
     ReadFloats(r, e, keys, true);
-    auto percent = [](float v) { return v < 0 ? 0.0f : (v > 100 ? 100.0f : v); };
-    e.alphaLow = percent(e.alphaLow);
-    e.alphaHigh = percent(e.alphaHigh);
 }
 
 std::unique_ptr<Component> BuildParticleEmitter(JsonFieldReader& r, const ContentServices& s) {
@@ -188,7 +181,7 @@ std::unique_ptr<Component> BuildParticleEmitter(JsonFieldReader& r, const Conten
             br.Report("Behaviors", "element is not an object, left out");
             continue;
         }
-        Emitter e;
+        EmitterBehaviour e;
         if (const rapidjson::Value* data = br.Object("Emitter Data", true)) {
             JsonFieldReader dr = br.Nested(*data, "Emitter Data");
             ReadEmitterData(dr, e, s);
@@ -197,8 +190,9 @@ std::unique_ptr<Component> BuildParticleEmitter(JsonFieldReader& r, const Conten
             JsonFieldReader dr = br.Nested(*data, "Particle Data");
             ReadParticleData(dr, e);
         }
-        e.resetRequested = true;
-        e.needsParticles = true;
+        // Event types past the last become the plain one, alpha is clamped to
+        // 0-100 and the sprite draws with the texture shader.
+        e.FinishReading();
         p->emitters.push_back(e);
     }
     return p;

@@ -153,6 +153,20 @@ bool LevelLoader::StartTransit() {
     return true;
 }
 
+void LevelLoader::ExchangeRooms() {
+    World& w = TheWorld();
+    w.ExchangeSlots();
+    for (std::vector<Entity>* list : {&previousTiles, &previousObjects}) {
+        for (Entity e : *list)
+            w.DestroyEntity(e);
+        list->clear();
+    }
+    if (TransformManager* transforms = w.Transforms(1))
+        transforms->Compact();
+    if (auto* sprites = dynamic_cast<SpriteManager*>(w.GetManager(1, CSprite)))
+        sprites->Compact();
+}
+
 Vec2 LevelLoader::GetCurrentLevelSize() const {
     const LevelRecord* record = Find(currentLevel);
     return record ? record->mapSize : Vec2{0, 0};

@@ -4,7 +4,6 @@
 // transition that builds the next level in slot 1 while slot 0 stays visible.
 #include "content/ContentServices.h"
 #include "content/LevelObjectLoader.h"
-#include "content/RoomTransition.h"
 #include "content/TiledLoader.h"
 #include "core/ISystem.h"
 #include "core/Math.h"
@@ -43,13 +42,15 @@ public:
     // nothing changed) when there is no such level.
     bool StartTransit();
     Vec2 GetCurrentLevelSize() const;
+    // The end of a transition: the entered room becomes room slot 0 and the room
+    // left behind is destroyed, its stores compacted.
+    void ExchangeRooms();
     void AddGroupMember(int32_t group, Entity entity) { groupLists[group].push_back(entity); }
     // The offset from room `from` to room `to` along `from`'s exit.
     static Vec2 TransitOffset(const LevelRecord& from, const LevelRecord& to);
     const LevelRecord* Find(const std::string& name) const;
 
     TiledLoader tiledLoader;
-    RoomTransition transition;
     LevelObjectLoader objectLoader;
     std::unordered_map<std::string, LevelRecord> levels;
     std::string currentLevel;

@@ -1,8 +1,11 @@
 #include "core/Engine.h"
+#include "audio/AudioSystem.h"
+#include "audio/SoundCatalogue.h"
 #include "content/LevelLoader.h"
 #include "content/ObjectLoader.h"
 #include "core/CameraList.h"
 #include "core/EngineSystem.h"
+#include "core/Input.h"
 #include "core/ISystem.h"
 #include "core/PlaceholderSystem.h"
 #include "core/SceneManager.h"
@@ -13,7 +16,12 @@
 #include "physics/CollisionResolution.h"
 #include "physics/Dynamics.h"
 #include "platform/Clock.h"
+#include "render/AnimationSystem.h"
+#include "render/ParticleSystem.h"
 #include "platform/Window.h"
+#include "render/Graphics.h"
+#include "render/RenderSystem.h"
+#include "render/TextureLoader.h"
 #include "settings/SettingsLoader.h"
 #include <chrono>
 #include <cstdio>
@@ -26,7 +34,12 @@ Engine& GetEngine() {
 namespace {
 // Steps of pausing that belong to systems still being written; each becomes a
 // call into its system when that system exists.
-void PauseAllSounds(bool pause) {}
+void PauseAllSounds(bool pause) {
+    if (AudioSystem* audio = GetEngine().audio) {
+        audio->PauseEffects(pause);
+        audio->PauseMusic(pause);
+    }
+}
 bool UIBack(bool openPause) { return true; }
 } // namespace
 
@@ -54,10 +67,12 @@ bool Engine::Init() {
     settings = new SettingsLoader();
     ISystem* achievementsSystem = new PlaceholderSystem("Achievements");
     window = new EngineSystem();
-    ISystem* graphicsSystem = new PlaceholderSystem("Graphics");
+    ISystem* graphicsSystem = graphics = new Graphics();
     ISystem* objectLoaderSystem = objectLoader = new ObjectLoader();
     ISystem* levelLoaderSystem = levelLoader = new LevelLoader();
     ISystem* aabbTreeSystem = aabbTree = new AABBTree();
+    textures = new TextureLoader();
+    sounds = new SoundCatalogue();
 
     Register(settings);
     settings->Init();
@@ -65,6 +80,9 @@ bool Engine::Init() {
     window->Init();
     Register(graphicsSystem);
     graphicsSystem->Init();
+    // Decoding goes on in the loader threads; the logo scene waits for them.
+    textures->Load();
+    sounds->Load();
     Register(objectLoaderSystem);
     Register(aabbTreeSystem);
     aabbTreeSystem->Init();
@@ -80,17 +98,17 @@ bool Engine::Init() {
     // position after the start-up systems is its bit in systemMask.
     ISystem* frame[21] = {};
     auto make = [&](int bit, ISystem* system) { frame[bit] = system; };
-    make(BitInput, new PlaceholderSystem("Input"));
-    make(BitAudioSystem, new PlaceholderSystem("Audio System"));
+    make(BitInput, input = new Input());
+    make(BitAudioSystem, audio = new AudioSystem());
     make(BitDynamics, new Dynamics());
     make(BitCollisionResolution, new CollisionResolution());
     make(BitCameraSystem, new PlaceholderSystem("Camera System"));
-    make(BitParticleSystem, new PlaceholderSystem("Particle System"));
-    make(BitRenderSystem, new PlaceholderSystem("Render System"));
+    make(BitParticleSystem, new ParticleSystem(world));
+    make(BitRenderSystem, render = new RenderSystem());
     make(BitLightingSystem, new PlaceholderSystem("Lighting System"));
     make(BitPlayerSystem, new PlaceholderSystem("Player System"));
     make(BitWaveSystem, new PlaceholderSystem("Wave System"));
-    make(BitAnimationSystem, new PlaceholderSystem("Animation System"));
+    make(BitAnimationSystem, animation = new AnimationSystem());
     make(BitCollisionDetection, collisionDetection = new CollisionDetection());
     make(BitTelemetricsSystem, new PlaceholderSystem("Test"));
     make(BitTransitSystem, new PlaceholderSystem("Button System"));
@@ -188,5 +206,13 @@ bool Engine::SetPaused(bool pause, bool showPauseMenu) {
 }
 
 // The graphics side of a frame: clear and bind at the start, present at the end.
-void Engine::BeginGraphicsFrame() {}
-void Engine::PresentFrame() {}
+void Engine::BeginGraphicsFrame() {
+    if (graphics)
+        graphics->BeginFrame();
+}
+void Engine::PresentFrame() {
+    if (config.beforePresent)
+        config.beforePresent();
+    if (graphics)
+        graphics->Present();
+}

@@ -1,5 +1,4 @@
 #include "core/SceneManager.h"
-#include "content/LevelLoader.h"
 #include "core/Engine.h"
 #include "core/scenes/SceneEditor.h"
 #include "core/scenes/SceneGameplay.h"
@@ -17,13 +16,8 @@ void SceneManager::CreateScenes() {
     auto* menu = new SceneMain();
     scenes = {new SceneEditor(), menu, new SceneGameplay(), new SceneLogo()};
     Engine& engine = GetEngine();
-    if (MessageSystem* messages = engine.messageSystem) {
+    if (MessageSystem* messages = engine.messageSystem)
         messages->AddListener(menu);
-        // The room-slot exchange at the end of a transition and the start of each
-        // level; the render system draws by its state.
-        if (engine.levelLoader)
-            messages->AddListener(&engine.levelLoader->transition);
-    }
 }
 
 bool SceneManager::Init() {

@@ -1,18 +1,22 @@
 #include "ecs/WorldManagers.h"
+#include "audio/AudioListener.h"
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
-#include "audio/AudioListener.h"
 #include "gameplay/Door.h"
 #include "gameplay/Player.h"
 #include "gameplay/Tutorial.h"
 #include "gameplay/Wave.h"
-#include "render/Animation.h"
 #include "render/Light.h"
-#include "render/ParticleEmitter.h"
-#include "render/SpineAnimation.h"
 #include "physics/Collider.h"
 #include "physics/RigidBody.h"
+#include "render/AnimationManager.h"
+#include "render/ParticleManager.h"
+#include "render/SpineAnimManager.h"
 #include "render/Sprite.h"
+#include "render/Text.h"
+#include "render/UVAnimation.h"
+#include <cstdio>
+#include <cstdlib>
 
 void CreateWorldManagers(World& world) {
     // Per set: each room has its own; shared: both sets point at one manager.
@@ -24,21 +28,27 @@ void CreateWorldManagers(World& world) {
     world.SetManager(CSprite, new SpriteManager(&world), new SpriteManager(&world));
     auto* uiSprites = new SpriteManager(&world);
     world.SetManager(CUISprite, uiSprites, uiSprites);
+    world.SetManager(CParticleEmitter, new ParticleManager(), new ParticleManager());
+    world.SetManager(CAnimation, new AnimationManager(), new AnimationManager());
+    world.SetManager(CUVAnimation, new ComponentManager<UVAnimation>(), new ComponentManager<UVAnimation>());
+    auto* skeletons = new SpineAnimManager(&world);
+    world.SetManager(CSpineAnimation, skeletons, skeletons);
+    // The player cannot be drawn without its skeleton: a broken file ends the game.
+    std::string error;
+    if (!skeletons->LoadCatalogue(SpineAnimManager::CataloguePath, SpineAnimManager::MixPath, error)) {
+        std::printf("%s\n", error.c_str());
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    auto* texts = new ComponentManager<Text>();
+    world.SetManager(CText, texts, texts);
+    world.SetManager(CAudioListener, new ComponentManager<AudioListener>(), new ComponentManager<AudioListener>());
     // Plain stores for the records content fills; their systems may replace them.
     world.SetManager(CPlayer, new NodeComponentManager<Player>(), new NodeComponentManager<Player>());
     world.SetManager(CDoor, new NodeComponentManager<Door>(), new NodeComponentManager<Door>());
     world.SetManager(CTutorial, new ComponentManager<Tutorial, true>(), new ComponentManager<Tutorial, true>());
     world.SetManager(CWave, new ComponentManager<Wave, true>(), new ComponentManager<Wave, true>());
-    world.SetManager(CAudioListener, new ComponentManager<AudioListener, true>(),
-                     new ComponentManager<AudioListener, true>());
     world.SetManager(CLight, new ComponentManager<Light, true>(), new ComponentManager<Light, true>());
-    world.SetManager(CParticleEmitter, new ComponentManager<ParticleEmitter, true>(),
-                     new ComponentManager<ParticleEmitter, true>());
-    world.SetManager(CAnimation, new ComponentManager<Animation, true>(), new ComponentManager<Animation, true>());
-    world.SetManager(CUVAnimation, new ComponentManager<UVAnimation, true>(),
-                     new ComponentManager<UVAnimation, true>());
-    auto* skeletons = new ComponentManager<SpineAnimation, true>(); // one store serves both rooms
-    world.SetManager(CSpineAnimation, skeletons, skeletons);
 }
 
 void CompactSpriteManager(BaseComponentManager* manager) {

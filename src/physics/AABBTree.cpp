@@ -7,10 +7,18 @@
 #include <cmath>
 #include <cstring>
 
-void AABBTree::Insert(const Collider& collider) { snapshots.push_back(collider); }
+void AABBTree::Insert(const Collider& collider) {
+    m_snapshots.push_back(collider);
+    m_gridStale = true;
+}
+
+void AABBTree::Clear() {
+    m_snapshots.clear();
+    m_gridStale = true;
+}
 
 void AABBTree::DisableEntity(Entity entity) {
-    for (Collider& s : snapshots)
+    for (Collider& s : m_snapshots)
         if (s.entity == entity)
             s.active = false;
 }
@@ -28,13 +36,13 @@ bool AABBTree::QueryOverlaps(const Collider& b) {
     const bool detectionPass = detection && detection->detectionPass;
 
     bool result = false;
-    for (const Collider& s : snapshots) {
+    auto visit = [&](const Collider& s) {
         // Here the static snapshot's mask is the one consulted.
         if (!s.active || !LayerAccepts(s.Layer, b.Tag))
-            continue;
+            return;
         if (!(std::fabs(b.centre.x - s.centre.x) < b.HalfWidth + s.HalfWidth &&
               std::fabs(b.centre.y - s.centre.y) < b.HalfHeight + s.HalfHeight))
-            continue;
+            return;
         if (!s.IsTrigger) {
             body->contacts.push_back(s.entity);
             result = true;
@@ -46,6 +54,20 @@ bool AABBTree::QueryOverlaps(const Collider& b) {
         // across two blocks is heard once.
         if (body->Velocity.y < LandingSpeed && std::strcmp(room.NameOf(b.entity), "Box") == 0)
             PlaySound("BoxLand", b.entity, false);
+    };
+
+    if (useIndex && m_snapshots.size() >= IndexFrom) {
+        if (m_gridStale) {
+            m_grid.Build(m_snapshots);
+            m_gridStale = false;
+        }
+        if (m_grid.Candidates(b, m_candidates)) {
+            for (uint32_t i : m_candidates) // ascending: insertion order
+                visit(m_snapshots[i]);
+            return result;
+        }
     }
+    for (const Collider& s : m_snapshots)
+        visit(s);
     return result;
 }

@@ -53,9 +53,15 @@ void CollisionDetection::DetectPairs() {
         return;
     std::vector<RigidBody>& bodies = room.bodies->components;
     AABBTree* store = GetEngine().aabbTree;
+    // Each body's collider, looked up once per run instead of once per pair. The
+    // pointers stay valid because nothing adds or removes colliders during a run,
+    // and reading through them still sees every change made by observers.
+    m_bodyColliders.resize(bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i)
+        m_bodyColliders[i] = room.colliders->Find(bodies[i].entity);
 
     for (size_t i = 0; i < bodies.size(); ++i) {
-        const Collider* live = room.colliders->Find(bodies[i].entity);
+        const Collider* live = m_bodyColliders[i];
         if (!live || !live->active)
             continue;
         const Collider ca = *live; // the run works on copies taken as each body is visited
@@ -63,7 +69,7 @@ void CollisionDetection::DetectPairs() {
 
         // Pair loop: only A's mask is consulted.
         for (size_t j = i + 1; j < bodies.size(); ++j) {
-            const Collider* cb = room.colliders->Find(bodies[j].entity);
+            const Collider* cb = m_bodyColliders[j];
             if (!cb || !cb->active || !LayerAccepts(ca.Layer, cb->Tag))
                 continue;
             const float dx = std::fabs(ca.centre.x - cb->centre.x);

@@ -13,6 +13,7 @@
 #include "core/Math.h"
 #include "ecs/Observer.h"
 #include <cstdint>
+#include <vector>
 
 struct PhysicsRoom;
 struct RigidBody;
@@ -35,5 +36,6 @@ public:
     bool detectionPass = false;
 
 private:
+    std::vector<Collider*> m_bodyColliders; // scratch of DetectPairs, per body index
     void NotifyContacts(const PhysicsRoom& room, const RigidBody& body);
 };

@@ -197,9 +197,9 @@ TEST(ComponentBuilderTest, EmitterEventTypeAndAlphaRules) {
         EXPECT_EQ(b.output, "") << c.eventType;
         auto& p = b.As<ParticleEmitter>();
         ASSERT_EQ(p.emitters.size(), 1u);
-        const Emitter& e = p.emitters[0];
+        const EmitterBehaviour& e = p.emitters[0];
         EXPECT_EQ(e.eventType, c.storedEvent) << c.eventType;
-        EXPECT_EQ(e.continuous, c.continuous) << c.eventType;
+        EXPECT_EQ(e.emitting, c.continuous) << c.eventType; // continuous types emit at once
         EXPECT_FLOAT_EQ(e.alphaLow, c.low);
         EXPECT_FLOAT_EQ(e.alphaHigh, c.high);
         EXPECT_EQ(e.sprite.shader, ShaderTexture); // forced

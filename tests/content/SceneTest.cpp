@@ -8,6 +8,7 @@
 #include "ecs/MessageSystem.h"
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
+#include "render/RenderSystem.h"
 #include "render/Sprite.h"
 #include "settings/SettingsLoader.h"
 #include "support/EngineDriver.h"
@@ -157,8 +158,8 @@ TEST(SceneTest, ShiftNTransitsToTheNextRoomAndTheExchangeStartsIt) {
     for (Entity e : Levels().currentTiles)
         EXPECT_EQ(EntitySet(e), 1u);
     f.driver.Step(); // id 6 arrives
-    EXPECT_TRUE(Levels().transition.inProgress);
-    EXPECT_EQ(Levels().transition.offset, (Vec2{960, 0}));
+    EXPECT_TRUE(GetEngine().render->transitionActive);
+    EXPECT_EQ(GetEngine().render->transitionOffset, (Vec2{960, 0}));
     EXPECT_EQ(engine.systemMask & MaskGroup::Simulation, 0u);
     for (Entity e : oldRoom)
         EXPECT_TRUE(world.GetRecord(e)); // both rooms alive during the pan
@@ -167,7 +168,7 @@ TEST(SceneTest, ShiftNTransitsToTheNextRoomAndTheExchangeStartsIt) {
     engine.stateFlags &= ~SequenceActive;
     engine.messageSystem->Post(Message(MsgTransitPanDone));
     f.driver.Step();
-    EXPECT_FALSE(Levels().transition.inProgress);
+    EXPECT_FALSE(GetEngine().render->transitionActive);
     EXPECT_EQ(world.slots[0].set, 1);
     EXPECT_TRUE(Levels().previousTiles.empty());
     for (Entity e : oldRoom)

@@ -10,6 +10,7 @@
 #include "content/ObjectLoader.h"
 #include "ecs/World.h"
 #include "gameplay/Player.h"
+#include "render/SpineAnimation.h"
 #include "render/Texture.h"
 #include <rapidjson/document.h>
 #include <cstdio>
@@ -114,6 +115,25 @@ struct Checker {
         return true;
     }
 
+    // Skeleton names of the skeleton list, when there is one.
+    std::set<std::string> skeletons;
+    bool haveSkeletons = false;
+    void ReadSkeletonList(const std::string& game) {
+        std::string path = game + "/Assets/Json/SpineAnim.json";
+        rapidjson::Document doc;
+        if (!Exists(path))
+            return;
+        if (!ReadJsonFile(path, doc)) {
+            Problem(path + ": not valid JSON");
+            return;
+        }
+        haveSkeletons = true;
+        if (doc.HasMember("spine") && doc["spine"].IsArray())
+            for (const auto& entry : doc["spine"].GetArray())
+                if (entry.IsObject() && entry.HasMember("dataName") && entry["dataName"].IsString())
+                    skeletons.insert(entry["dataName"].GetString());
+    }
+
     void ReadSoundList(const std::string& game) {
         std::string path = game + "/Assets/Json/AudioList.json";
         rapidjson::Document doc;
@@ -166,6 +186,7 @@ int main(int argc, char** argv) {
     Checker check;
     bool haveTextures = check.ReadTextureList(game);
     check.ReadSoundList(game);
+    check.ReadSkeletonList(game);
 
     World world;
     ObjectLoader prefabs;
@@ -205,6 +226,9 @@ int main(int argc, char** argv) {
             if (!s->empty())
                 check.usedSounds.insert(*s);
     }
+    std::set<std::string> usedSkeletons;
+    for (const auto& [name, prototype] : prefabs.prototypes[PartSpineAnimation])
+        usedSkeletons.insert(static_cast<const SpineAnimation&>(*prototype).skeletonName);
     std::vector<std::string> lines = capture.End();
     for (const std::string& line : lines)
         check.Problem(line);
@@ -221,6 +245,11 @@ int main(int argc, char** argv) {
         for (const std::string& name : check.usedSounds)
             if (!check.sounds.count(name))
                 check.Problem("sound \"" + name + "\" is used but not in the sound list");
+
+    if (check.haveSkeletons)
+        for (const std::string& name : usedSkeletons)
+            if (!check.skeletons.count(name))
+                check.Problem("skeleton \"" + name + "\" is used but not in the skeleton list");
 
     for (const std::string& p : check.problems)
         std::printf("contentcheck: %s\n", p.c_str());

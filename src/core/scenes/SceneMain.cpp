@@ -9,6 +9,7 @@
 #include "ecs/World.h"
 #include "gameplay/Player.h"
 #include "render/ParticleEmitter.h"
+#include "render/ParticleSystem.h"
 #include "render/Sprite.h"
 #include "settings/SettingsLoader.h"
 #include <chrono>
@@ -122,11 +123,7 @@ void SceneMain::StartNewGameSequence() {
             hooks.playSound("PlayerJump");
         World& world = *GetEngine().world;
         if (auto* emitter = static_cast<ParticleEmitter*>(world.GetComponent(e, CParticleEmitter)))
-            for (Emitter& behaviour : emitter->emitters)
-                if (behaviour.eventType == 2) {
-                    behaviour.emitting = true;
-                    break;
-                }
+            ParticleSystem::StartEmitter(*emitter, 2);
         // The jump: up, a hang near the top, then down off the screen.
         float m = -0.6f;
         while (true) {

@@ -1,0 +1,44 @@
+#include "platform/spine/SkeletonData.h"
+
+#include "platform/spine/Animation.h"
+
+namespace skel {
+
+void Skin::setAttachment(int slot, const std::string& key, std::unique_ptr<Attachment> attachment) {
+    attachments[{slot, key}] = std::move(attachment);
+}
+
+Attachment* Skin::getAttachment(int slot, std::string_view key) const {
+    auto it = attachments.find(std::pair<int, std::string>(slot, std::string(key)));
+    return it == attachments.end() ? nullptr : it->second.get();
+}
+
+SkeletonData::SkeletonData() = default;
+SkeletonData::~SkeletonData() = default;
+
+namespace {
+template <class Vec>
+int indexByName(const Vec& items, std::string_view name) {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].name == name) return int(i);
+    return -1;
+}
+} // namespace
+
+int SkeletonData::findBone(std::string_view name) const { return indexByName(bones, name); }
+int SkeletonData::findSlot(std::string_view name) const { return indexByName(slots, name); }
+int SkeletonData::findEvent(std::string_view name) const { return indexByName(events, name); }
+
+Skin* SkeletonData::findSkin(std::string_view name) const {
+    for (auto& s : skins)
+        if (s->name == name) return s.get();
+    return nullptr;
+}
+
+Animation* SkeletonData::findAnimation(std::string_view name) const {
+    for (auto& a : animations)
+        if (a->name == name) return a.get();
+    return nullptr;
+}
+
+} // namespace skel

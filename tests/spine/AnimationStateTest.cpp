@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "SpineFixture.h"
+#include "platform/spine/AnimationState.h"
+#include "platform/spine/Skeleton.h"
+
+using namespace skel;
+
+namespace {
+
+// "a" holds the bone at 10 degrees and x 20; "b" at 50 degrees; "walk" loops
+// with a footstep at 0.5 s.
+const char* kStates = R"({
+  "bones": [ { "name": "root" }, { "name": "b", "parent": "root" } ],
+  "events": { "step": { "string": "left" } },
+  "animations": {
+    "a": { "bones": { "b": { "rotate": [ { "time": 0, "angle": 10 }, { "time": 1, "angle": 10 } ],
+                             "translate": [ { "time": 0, "x": 20 }, { "time": 1, "x": 20 } ] } } },
+    "b": { "bones": { "b": { "rotate": [ { "time": 0, "angle": 50 }, { "time": 1, "angle": 50 } ] } } },
+    "walk": { "bones": { "b": { "rotate": [ { "time": 0, "angle": 0 }, { "time": 1, "angle": 90 } ] } },
+              "events": [ { "time": 0.5, "name": "step" } ] }
+  }
+})";
+
+struct Rig {
+    Rig() : data(test::ReadInline(kStates, &error)), skeleton(*data), stateData(*data), state(stateData) {}
+    void step(float dt) {
+        state.update(dt);
+        state.apply(skeleton);
+    }
+    Bone& bone() { return *skeleton.findBone("b"); }
+
+    std::string error;
+    std::unique_ptr<SkeletonData> data;
+    Skeleton skeleton;
+    AnimationStateData stateData;
+    AnimationState state;
+};
+
+TEST(AnimationState, CrossFadeIsHalfwayAtHalfTheMix) {
+    Rig r;
+    ASSERT_TRUE(r.stateData.setMix("a", "b", 1.0f));
+    EXPECT_FALSE(r.stateData.setMix("a", "missing", 1.0f));
+    r.state.setAnimation(0, "a", true);
+    r.step(0);
+    EXPECT_NEAR(r.bone().rotation, 10, 1e-4f);
+    EXPECT_NEAR(r.bone().x, 20, 1e-4f);
+
+    TrackEntry* b = r.state.setAnimation(0, "b", true);
+    ASSERT_TRUE(b);
+    EXPECT_FLOAT_EQ(b->mixDuration, 1.0f);
+    r.step(0.5f);
+    EXPECT_NEAR(r.bone().rotation, 30, 1e-3f); // both key rotation: a plain cross-fade
+    EXPECT_NEAR(r.bone().x, 10, 1e-3f);        // only "a" keys x: it fades back to setup
+    r.step(0.6f);
+    EXPECT_NEAR(r.bone().rotation, 50, 1e-3f);
+    EXPECT_NEAR(r.bone().x, 0, 1e-3f);
+    r.step(0.1f);
+    EXPECT_EQ(r.state.current(0), b);
+    EXPECT_EQ(b->mixingFrom, nullptr);
+}
+
+TEST(AnimationState, DefaultMixAppliesWithoutAPair) {
+    Rig r;
+    r.stateData.defaultMix = 0.2f;
+    r.state.setAnimation(0, "a", true);
+    r.step(0);
+    EXPECT_FLOAT_EQ(r.state.setAnimation(0, "b", true)->mixDuration, 0.2f);
+    r.step(0.1f);
+    EXPECT_NEAR(r.bone().rotation, 30, 1e-3f);
+    EXPECT_EQ(r.state.setAnimation(0, "missing", true), nullptr);
+}
+
+struct AddCase {
+    float delay, mix;
+    bool loop;       // of the first entry
+    float startsAt;  // seconds after which "b" is the current entry
+};
+
+const AddCase kAdds[] = {
+    {0.3f, 0, false, 0.3f},
+    {0, 0.25f, false, 0.75f}, // the mix ends when "a" completes
+    {-0.1f, 0, false, 0.9f},
+    {0, 0, true, 1.0f},       // a looping entry completes at the end of its loop
+};
+
+TEST(AnimationState, AddWaitsForItsDelay) {
+    for (const AddCase& c : kAdds) {
+        SCOPED_TRACE(c.delay);
+        Rig r;
+        r.stateData.setMix("a", "b", c.mix);
+        r.state.setAnimation(0, "a", c.loop);
+        r.step(0);
+        TrackEntry* b = r.state.addAnimation(0, "b", false, c.delay);
+        ASSERT_TRUE(b);
+        float t = 0, started = -1;
+        for (int i = 0; i < 100 && started < 0; ++i) {
+            r.step(0.05f);
+            t += 0.05f;
+            if (r.state.current(0) == b) started = t;
+        }
+        EXPECT_NEAR(started, c.startsAt, 0.051f);
+        // A delay on an empty track holds the entry back as well.
+    }
+    Rig r;
+    TrackEntry* late = r.state.addAnimation(0, "b", false, 0.5f);
+    r.step(0.25f);
+    EXPECT_NEAR(r.bone().rotation, 0, 1e-4f);
+    r.step(0.5f);
+    EXPECT_NEAR(r.bone().rotation, 50, 1e-4f);
+    EXPECT_EQ(r.state.current(0), late);
+}
+
+TEST(AnimationState, SetEmptyMixesOutToSetupAndClears) {
+    Rig r;
+    int ends = 0;
+    r.state.setListener([&](AnimationState&, EventType type, TrackEntry&, const Event*) { ends += type == EventType::End; });
+    r.state.setAnimation(0, "a", true);
+    r.step(0);
+    r.state.setEmptyAnimation(0, 0.5f);
+    r.step(0.25f);
+    EXPECT_NEAR(r.bone().rotation, 5, 1e-3f);
+    EXPECT_NEAR(r.bone().x, 10, 1e-3f);
+    r.step(0.3f);
+    EXPECT_NEAR(r.bone().rotation, 0, 1e-3f);
+    EXPECT_NEAR(r.bone().x, 0, 1e-3f);
+    for (int i = 0; i < 3; ++i) r.step(0.1f);
+    EXPECT_EQ(r.state.current(0), nullptr);
+    EXPECT_EQ(ends, 2); // "a" and the empty entry
+    EXPECT_FALSE(r.state.apply(r.skeleton));
+}
+
+TEST(AnimationState, EventFiresOncePerLoop) {
+    for (float dt : {1 / 60.0f, 0.1f, 0.25f}) {
+        SCOPED_TRACE(dt);
+        Rig r;
+        int steps = 0, completes = 0;
+        std::string payload;
+        TrackEntry* walk = r.state.setAnimation(0, "walk", true);
+        walk->listener = [&](AnimationState&, EventType type, TrackEntry&, const Event* e) {
+            if (type == EventType::Event) {
+                ++steps;
+                payload = e->stringValue;
+            }
+            completes += type == EventType::Complete;
+        };
+        for (float t = 0; t < 3.05f; t += dt) r.step(dt);
+        EXPECT_EQ(steps, 3);
+        EXPECT_EQ(completes, 3);
+        EXPECT_EQ(payload, "left");
+    }
+}
+
+TEST(AnimationState, TimeScalesSpeedUpTheTrack) {
+    Rig r;
+    TrackEntry* walk = r.state.setAnimation(0, "walk", false);
+    walk->timeScale = 2;
+    r.state.timeScale = 0.5f;
+    r.step(0.25f); // 0.25 track seconds
+    EXPECT_NEAR(r.bone().rotation, 22.5f, 1e-3f);
+    r.step(10); // a finished non-looping animation holds its last pose
+    EXPECT_NEAR(r.bone().rotation, 90, 1e-3f);
+}
+
+TEST(AnimationState, ListenerMaySetAnimations) {
+    Rig r;
+    TrackEntry* walk = r.state.setAnimation(0, "walk", false);
+    walk->listener = [&](AnimationState& s, EventType type, TrackEntry&, const Event*) {
+        if (type == EventType::Complete) s.setAnimation(0, "b", false);
+    };
+    for (int i = 0; i < 12; ++i) r.step(0.1f);
+    ASSERT_TRUE(r.state.current(0));
+    EXPECT_EQ(r.state.current(0)->animation->name, "b");
+    r.state.clearTracks();
+    EXPECT_EQ(r.state.current(0), nullptr);
+}
+
+} // namespace

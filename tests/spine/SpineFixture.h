@@ -1,0 +1,41 @@
+#pragma once
+// Loads the hand-written skeletons under tests/spine/fixtures.
+
+#include <memory>
+#include <string>
+
+#include "platform/spine/Atlas.h"
+#include "platform/spine/SkeletonData.h"
+#include "platform/spine/SkeletonJson.h"
+
+namespace skel::test {
+
+inline std::string FixturePath(const std::string& name) {
+    return std::string(VARNHOLD_SOURCE_DIR) + "/tests/spine/fixtures/" + name;
+}
+
+struct Loaded {
+    std::unique_ptr<Atlas> atlas;
+    std::unique_ptr<SkeletonData> data;
+    std::string error;
+};
+
+inline Loaded LoadFixture(const std::string& json, const std::string& atlas) {
+    Loaded l;
+    l.atlas = Atlas::Load(FixturePath(atlas), l.error);
+    if (!l.atlas) return l;
+    SkeletonJson reader(l.atlas.get());
+    l.data = reader.readSkeletonDataFile(FixturePath(json));
+    l.error = reader.error();
+    return l;
+}
+
+// Skeleton JSON written inline by a test, read without an atlas.
+inline std::unique_ptr<SkeletonData> ReadInline(const std::string& json, std::string* error = nullptr) {
+    SkeletonJson reader(nullptr);
+    auto data = reader.readSkeletonData(json, "inline.json");
+    if (error) *error = reader.error();
+    return data;
+}
+
+} // namespace skel::test

@@ -1,0 +1,389 @@
+#include "SkeletonWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <stb_image_write.h>
+
+namespace skeleton {
+
+namespace {
+
+constexpr float kPixelsPerUnit = 2;  // painted at twice the game's reference resolution
+constexpr int kPageWidth = 512;
+constexpr int kPadding = 2;
+constexpr float kDegRad = 3.14159265358979f / 180;
+
+using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+struct Packed {
+    const Part* part;
+    std::unique_ptr<Canvas> canvas;
+    int x = 0, y = 0; // top-left on the page
+};
+
+// Shelf packing, tallest first.
+int pack(std::vector<Packed>& items) {
+    std::vector<Packed*> order;
+    for (Packed& p : items) order.push_back(&p);
+    std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->canvas->height() > b->canvas->height(); });
+    int x = kPadding, y = kPadding, shelf = 0;
+    for (Packed* p : order) {
+        if (x + p->canvas->width() + kPadding > kPageWidth) {
+            x = kPadding;
+            y += shelf + kPadding;
+            shelf = 0;
+        }
+        p->x = x;
+        p->y = y;
+        x += p->canvas->width() + kPadding;
+        shelf = std::max(shelf, p->canvas->height());
+    }
+    int h = 1;
+    while (h < y + shelf + kPadding) h *= 2;
+    return h;
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary);
+        if (!(f << text)) {
+            std::printf("skeleton: cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) std::printf("skeleton: cannot write %s\n", path.c_str());
+    return !ec;
+}
+
+void curve(Writer& w, Ease e) {
+    // 3.8 curve: cx1 in "curve", then cy1, cx2, cy2 in c2..c4.
+    float c[4] = {0.25f, 0, 0.75f, 1};
+    switch (e) {
+    case Ease::Linear: return;
+    case Ease::Stepped:
+        w.Key("curve");
+        w.String("stepped");
+        return;
+    case Ease::Smooth: c[0] = 0.25f, c[1] = 0, c[2] = 0.75f, c[3] = 1; break;
+    case Ease::Out: c[0] = 0.15f, c[1] = 0.6f, c[2] = 0.4f, c[3] = 1; break;
+    case Ease::In: c[0] = 0.6f, c[1] = 0, c[2] = 0.85f, c[3] = 0.4f; break;
+    }
+    w.Key("curve");
+    w.Double(c[0]);
+    const char* names[3] = {"c2", "c3", "c4"};
+    for (int i = 0; i < 3; ++i) {
+        w.Key(names[i]);
+        w.Double(c[i + 1]);
+    }
+}
+
+void num(Writer& w, const char* key, float v) {
+    w.Key(key);
+    w.Double(std::round(v * 1000) / 1000);
+}
+
+// Inverse of a bone's setup transform: world point -> bone space.
+void toBone(const BonePose& b, float wx, float wy, float& lx, float& ly) {
+    const float c = std::cos(b.rotation * kDegRad), s = std::sin(b.rotation * kDegRad);
+    const float dx = wx - b.x, dy = wy - b.y;
+    lx = c * dx + s * dy;
+    ly = -s * dx + c * dy;
+}
+
+// Cape: a grid over the painted rectangle, each vertex shared between the two nearest cape bones.
+void writeMesh(Writer& w, const Part& part, const Rig& rig, const std::vector<BonePose>& pose) {
+    constexpr int kCols = 4, kRows = 6;
+    std::vector<int> bones;
+    for (const std::string& b : part.meshBones) bones.push_back(rig.boneIndex(b));
+    w.Key("type");
+    w.String("mesh");
+    w.Key("uvs");
+    w.StartArray();
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            w.Double(float(c) / (kCols - 1));
+            w.Double(float(r) / (kRows - 1));
+        }
+    w.EndArray();
+    w.Key("triangles");
+    w.StartArray();
+    for (int r = 0; r + 1 < kRows; ++r)
+        for (int c = 0; c + 1 < kCols; ++c) {
+            const int i = r * kCols + c;
+            for (int v : {i, i + 1, i + kCols + 1, i, i + kCols + 1, i + kCols}) w.Int(v);
+        }
+    w.EndArray();
+    w.Key("vertices");
+    w.StartArray();
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            const float wx = part.x0 + (part.x1 - part.x0) * float(c) / (kCols - 1);
+            const float wy = part.y1 - (part.y1 - part.y0) * float(r) / (kRows - 1);
+            // Weights by height between consecutive bone origins.
+            std::vector<std::pair<int, float>> influence;
+            for (size_t k = 0; k + 1 < bones.size() && influence.empty(); ++k) {
+                const float ya = pose[size_t(bones[k])].y, yb = pose[size_t(bones[k + 1])].y;
+                if (wy >= ya && k == 0) influence = {{bones[k], 1.0f}};
+                else if (wy >= yb) {
+                    const float t = (ya - wy) / (ya - yb);
+                    influence = {{bones[k], 1 - t}, {bones[k + 1], t}};
+                }
+            }
+            if (influence.empty()) influence = {{bones.back(), 1.0f}};
+            w.Int(int(influence.size()));
+            for (auto [bone, weight] : influence) {
+                float lx, ly;
+                toBone(pose[size_t(bone)], wx, wy, lx, ly);
+                w.Int(bone);
+                w.Double(std::round(lx * 1000) / 1000);
+                w.Double(std::round(ly * 1000) / 1000);
+                w.Double(std::round(weight * 1000) / 1000);
+            }
+        }
+    w.EndArray();
+    num(w, "width", part.x1 - part.x0);
+    num(w, "height", part.y1 - part.y0);
+}
+
+void writeAnimation(Writer& w, const AnimationDef& a) {
+    w.Key(a.name.c_str());
+    w.StartObject();
+    if (!a.slots.empty()) {
+        w.Key("slots");
+        w.StartObject();
+        for (const SlotTrack& s : a.slots) {
+            w.Key(s.slot.c_str());
+            w.StartObject();
+            if (!s.attachments.empty()) {
+                w.Key("attachment");
+                w.StartArray();
+                for (const AttachmentKey& k : s.attachments) {
+                    w.StartObject();
+                    num(w, "time", k.time);
+                    w.Key("name");
+                    if (k.name.empty()) w.Null();
+                    else w.String(k.name.c_str());
+                    w.EndObject();
+                }
+                w.EndArray();
+            }
+            if (!s.colors.empty()) {
+                w.Key("color");
+                w.StartArray();
+                for (const ColorKey& k : s.colors) {
+                    w.StartObject();
+                    num(w, "time", k.time);
+                    w.Key("color");
+                    w.String(k.color.c_str());
+                    curve(w, k.ease);
+                    w.EndObject();
+                }
+                w.EndArray();
+            }
+            w.EndObject();
+        }
+        w.EndObject();
+    }
+    w.Key("bones");
+    w.StartObject();
+    std::vector<std::string> done;
+    for (const BoneTrack& t : a.bones) {
+        if (std::find(done.begin(), done.end(), t.bone) != done.end()) continue;
+        done.push_back(t.bone);
+        w.Key(t.bone.c_str());
+        w.StartObject();
+        for (const BoneTrack& u : a.bones) {
+            if (u.bone != t.bone) continue;
+            w.Key(u.type.c_str());
+            w.StartArray();
+            for (const Key& k : u.keys) {
+                w.StartObject();
+                num(w, "time", k.time);
+                if (u.type == "rotate") num(w, "angle", k.a);
+                else {
+                    num(w, "x", k.a);
+                    num(w, "y", k.b);
+                }
+                curve(w, k.ease);
+                w.EndObject();
+            }
+            w.EndArray();
+        }
+        w.EndObject();
+    }
+    w.EndObject();
+    if (!a.events.empty()) {
+        w.Key("events");
+        w.StartArray();
+        for (const EventKey& e : a.events) {
+            w.StartObject();
+            num(w, "time", e.time);
+            w.Key("name");
+            w.String(e.name.c_str());
+            w.Key("string");
+            w.String(e.text.c_str());
+            w.EndObject();
+        }
+        w.EndArray();
+    }
+    w.EndObject();
+}
+
+} // namespace
+
+bool WriteCharacter(const Rig& rig, const Variant& v, const std::vector<AnimationDef>& animations,
+                    const std::string& directory, const std::string& name) {
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+
+    // Paint and pack every part this variant shows.
+    std::vector<Packed> items;
+    for (const Part& p : rig.parts) {
+        if (!v.hasGauntlet && p.slot.rfind("gauntlet", 0) == 0) continue;
+        Packed item{&p, std::make_unique<Canvas>(p.x0, p.y0, p.x1, p.y1, kPixelsPerUnit)};
+        p.paint(*item.canvas, v.palette);
+        item.canvas->bleed(3);
+        items.push_back(std::move(item));
+    }
+    const int pageHeight = pack(items);
+
+    std::vector<uint8_t> page(size_t(kPageWidth) * size_t(pageHeight) * 4, 0);
+    std::string atlas = "\n" + name + ".png\nsize: " + std::to_string(kPageWidth) + "," + std::to_string(pageHeight) +
+                        "\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
+    for (const Packed& it : items) {
+        const Canvas& c = *it.canvas;
+        for (int y = 0; y < c.height(); ++y)
+            for (int x = 0; x < c.width(); ++x)
+                for (int k = 0; k < 4; ++k)
+                    page[(size_t(it.y + y) * kPageWidth + size_t(it.x + x)) * 4 + size_t(k)] =
+                        uint8_t(std::lround(std::clamp(c.pixels()[(size_t(y) * size_t(c.width()) + size_t(x)) * 4 + size_t(k)], 0.0f, 1.0f) * 255));
+        const std::string w = std::to_string(c.width()), h = std::to_string(c.height());
+        atlas += it.part->slot + "\n  rotate: false\n  xy: " + std::to_string(it.x) + ", " + std::to_string(it.y) +
+                 "\n  size: " + w + ", " + h + "\n  orig: " + w + ", " + h + "\n  offset: 0, 0\n  index: -1\n";
+    }
+    const std::string base = directory + "/" + name;
+    const std::string pngTmp = base + ".png.tmp";
+    if (!stbi_write_png(pngTmp.c_str(), kPageWidth, pageHeight, 4, page.data(), kPageWidth * 4)) {
+        std::printf("skeleton: cannot write %s.png\n", base.c_str());
+        return false;
+    }
+    std::filesystem::rename(pngTmp, base + ".png", ec);
+    if (ec || !writeText(base + ".atlas", atlas)) return false;
+
+    // The skeleton.
+    const std::vector<BonePose> pose = rig.pose();
+    rapidjson::StringBuffer buf;
+    Writer w(buf);
+    w.SetIndent(' ', 1);
+    w.SetMaxDecimalPlaces(4);
+    w.StartObject();
+    w.Key("skeleton");
+    w.StartObject();
+    w.Key("spine");
+    w.String("3.8.99");
+    num(w, "x", -27);
+    num(w, "y", -1);
+    num(w, "width", 46);
+    num(w, "height", 132);
+    w.EndObject();
+
+    w.Key("bones");
+    w.StartArray();
+    for (const BoneDef& b : rig.bones) {
+        w.StartObject();
+        w.Key("name");
+        w.String(b.name.c_str());
+        if (!b.parent.empty()) {
+            w.Key("parent");
+            w.String(b.parent.c_str());
+        }
+        if (b.length != 0) num(w, "length", b.length);
+        if (b.x != 0) num(w, "x", b.x);
+        if (b.y != 0) num(w, "y", b.y);
+        if (b.rotation != 0) num(w, "rotation", b.rotation);
+        w.EndObject();
+    }
+    w.EndArray();
+
+    w.Key("slots");
+    w.StartArray();
+    for (const Part& p : rig.parts) {
+        if (!v.hasGauntlet && p.slot.rfind("gauntlet", 0) == 0) continue;
+        w.StartObject();
+        w.Key("name");
+        w.String(p.slot.c_str());
+        w.Key("bone");
+        w.String(p.bone.c_str());
+        w.Key("color");
+        w.String(v.slotColor.c_str());
+        if (p.shownAtSetup) {
+            w.Key("attachment");
+            w.String(p.slot.c_str());
+        }
+        if (p.additive) {
+            w.Key("blend");
+            w.String("additive");
+        }
+        w.EndObject();
+    }
+    w.EndArray();
+
+    w.Key("skins");
+    w.StartArray();
+    w.StartObject();
+    w.Key("name");
+    w.String("default");
+    w.Key("attachments");
+    w.StartObject();
+    for (const Part& p : rig.parts) {
+        if (!v.hasGauntlet && p.slot.rfind("gauntlet", 0) == 0) continue;
+        const BonePose& bone = pose[size_t(rig.boneIndex(p.bone))];
+        w.Key(p.slot.c_str());
+        w.StartObject();
+        w.Key(p.slot.c_str());
+        w.StartObject();
+        if (p.mesh) {
+            writeMesh(w, p, rig, pose);
+        } else {
+            float lx, ly;
+            toBone(bone, (p.x0 + p.x1) / 2, (p.y0 + p.y1) / 2, lx, ly);
+            num(w, "x", lx);
+            num(w, "y", ly);
+            if (std::fmod(bone.rotation, 360.0f) != 0) num(w, "rotation", -bone.rotation);
+            num(w, "width", p.x1 - p.x0);
+            num(w, "height", p.y1 - p.y0);
+        }
+        w.EndObject();
+        w.EndObject();
+    }
+    w.EndObject();
+    w.EndObject();
+    w.EndArray();
+
+    w.Key("events");
+    w.StartObject();
+    w.Key(v.footstep.c_str());
+    w.StartObject();
+    w.EndObject();
+    w.EndObject();
+
+    w.Key("animations");
+    w.StartObject();
+    for (const AnimationDef& a : animations) writeAnimation(w, a);
+    w.EndObject();
+    w.EndObject();
+    return writeText(base + ".json", std::string(buf.GetString(), buf.GetSize()) + "\n");
+}
+
+} // namespace skeleton
