@@ -87,6 +87,15 @@ TEST(SceneTest, SkippingTheLogoLoadsThePrefabsAndShowsTheMainMenu) {
     EXPECT_EQ(GetEngine().systemMask & MaskGroup::Menu, 0u); // the menu scene keeps them off
 }
 
+TEST(SceneTest, TheSpaceKeySkipsTheLogoThroughTheInputSystem) {
+    EngineDriver driver;
+    driver.Step(5);
+    driver.TapKey(SDLK_SPACE);
+    driver.Step(4);
+    EXPECT_EQ(Scenes().current, Scenes().scenes[SceneIndexMain]);
+    EXPECT_EQ(Levels().currentLevel, "MainMenu");
+}
+
 TEST(SceneTest, TheLogoClockAdvancesFiveMillisecondsAFrameAtSixtyFramesASecond) {
     EngineDriver driver;
     auto* logo = static_cast<SceneLogo*>(Scenes().scenes[SceneIndexLogo]);

@@ -7,6 +7,8 @@
 #include "core/CameraList.h"
 #include "core/Engine.h"
 #include "core/SceneManager.h"
+#include "core/EngineSystem.h"
+#include "platform/Window.h"
 #include "ecs/MessageSystem.h"
 #include "render/Graphics.h"
 #include "render/RenderSystem.h"
@@ -34,6 +36,31 @@ int Drawn(const EngineDriver::Image& image, int x0, int x1) {
     return count;
 }
 
+// Other tests' windows may take the focus from ours while they run beside it; a
+// window without focus holds the scenes and the input. Each frame gets it back.
+void KeepFocus() {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&e);
+}
+
+void Frames(EngineDriver& driver, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        KeepFocus();
+        driver.Step();
+    }
+}
+
+// Steps until `done` holds, at most `frames` frames.
+template <typename Done>
+bool RunUntil(EngineDriver& driver, Done done, int frames = 120) {
+    for (int i = 0; i < frames && !done(); ++i)
+        Frames(driver, 1);
+    return done();
+}
+
 // A frame as the lighting system will compose it: until that system exists the
 // scene target is put on the back buffer here, with no aberration.
 EngineDriver::Image Frame(EngineDriver& driver) {
@@ -48,7 +75,7 @@ EngineDriver::Image Frame(EngineDriver& driver) {
         if (!engine.graphics->Device()->ReadBackBuffer(0, 0, W, H, image.rgba.data()))
             image = EngineDriver::Image();
     };
-    driver.Step();
+    Frames(driver, 1);
     engine.config.beforePresent = nullptr;
     return image;
 }
@@ -63,18 +90,23 @@ TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
     Engine& engine = GetEngine();
     if (!engine.graphics || !engine.graphics->Device())
         GTEST_SKIP() << "no graphics device";
+    // Our own caption: other tests look for the game's window by its caption.
+    SDL_SetWindowTitle(static_cast<SDL_Window*>(engine.window->GetWindow()->NativeHandle()), "content transit test");
     // The driver resized the window after start-up; the back buffer follows it.
     engine.graphics->Resize(W, H);
     if (!engine.cameras->View())
         engine.cameras->AddCamera({0, 0, 0}, 1, 0); // the camera system is not built yet
     Camera& view = *engine.cameras->View();
 
-    driver.Step(30);
+    Frames(driver, 30);
     EngineDriver::Image logo = Frame(driver);
     logo.SavePng("transit-0-logo.png");
-    driver.TapKey(SDLK_SPACE);
-    driver.Step(4);
-    ASSERT_EQ(engine.sceneManager->current, engine.sceneManager->scenes[SceneIndexMain]);
+    driver.PressKey(SDLK_SPACE);
+    Frames(driver, 2);
+    driver.ReleaseKey(SDLK_SPACE);
+    ASSERT_TRUE(RunUntil(driver, [&] {
+        return engine.sceneManager->current == engine.sceneManager->scenes[SceneIndexMain];
+    }));
     EngineDriver::Image menu = Frame(driver);
     menu.SavePng("transit-1-mainmenu.png");
     EXPECT_GT(Drawn(menu, Column(-400, 0), Column(400, 0)), 100); // the "MainMenu" room
@@ -82,14 +114,13 @@ TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
 
     engine.levelLoader->startLevel = "Level 01";
     engine.sceneManager->RequestScene(SceneIndexGameplay);
-    driver.Step(3);
-    ASSERT_EQ(engine.levelLoader->currentLevel, "Level 01");
+    ASSERT_TRUE(RunUntil(driver, [&] { return engine.levelLoader->currentLevel == "Level 01"; }));
+    Frames(driver, 2);
     EXPECT_FLOAT_EQ(view.position.x, 480); // the render system placed the view on the level
 
     engine.messageSystem->queue.Reset();
     ASSERT_TRUE(engine.levelLoader->StartTransit());
-    driver.Step();
-    ASSERT_TRUE(engine.render->transitionActive);
+    ASSERT_TRUE(RunUntil(driver, [&] { return engine.render->transitionActive; }));
     ASSERT_EQ(engine.render->transitionOffset, (Vec2{960, 0}));
     // Halfway through the pan: the old room's right half and the new room's left half.
     view.position.x = 480 + 480;
@@ -104,8 +135,8 @@ TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
     view.dirty = true;
     engine.stateFlags &= ~SequenceActive;
     engine.messageSystem->Post(Message(MsgTransitPanDone));
-    driver.Step(3);
-    EXPECT_FALSE(engine.render->transitionActive);
+    EXPECT_TRUE(RunUntil(driver, [&] { return !engine.render->transitionActive; }));
+    Frames(driver, 2);
     EXPECT_FLOAT_EQ(view.position.x, 480); // the new room is placed like the first
     EngineDriver::Image after = Frame(driver);
     after.SavePng("transit-3-after.png");
