@@ -392,8 +392,8 @@ AnimationDef land(const Variant& v, const Rig& rig) {
     impact.rShoulder = -8;
     impact.lElbow = impact.rElbow = 30;
     impact.lFoot = impact.rFoot = 0;
-    impact.capeTop = -40;
-    impact.capeMid = -20;
+    impact.capeTop = -24;
+    impact.capeMid = -14;
     Stance rebound = kStand;
     rebound.hipY = -5;
     rebound.torso = -8;
