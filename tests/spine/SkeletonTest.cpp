@@ -298,6 +298,19 @@ TEST(SkeletonJson, BadFilesGiveErrorText) {
     EXPECT_NE(reader.error().find("no/such/skeleton.json"), std::string::npos);
 }
 
+TEST(SkeletonJson, DeepNestingNeitherCrashesNorHangs) {
+    const std::string deep(200000, '[');
+    std::string error;
+    EXPECT_FALSE(test::ReadInline(deep, &error));
+    EXPECT_NE(error.find("invalid JSON"), std::string::npos);
+    // Nested but valid, inside a section we skip.
+    const std::string nested = R"({"bones":[{"name":"root"}],"animations":{"a":{"ik":)" + std::string(50000, '[') +
+                               std::string(50000, ']') + "}}}";
+    auto data = test::ReadInline(nested, &error);
+    ASSERT_TRUE(data) << error;
+    EXPECT_EQ(data->findAnimation("a")->duration, 0);
+}
+
 TEST(SkeletonJson, EveryTruncationOfARealFileFailsCleanly) {
     for (const char* file : {"everything38.json", "everything42.json"}) {
         std::string text;

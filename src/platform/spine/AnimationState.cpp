@@ -16,8 +16,21 @@
 namespace skel {
 
 namespace {
+
 constexpr int kSetup = 1, kCurrent = 2; // slot attachment states within one apply pass
+
+// The entry's last and current animation times, wrapped into one loop pass.
+void passTimes(const TrackEntry& e, float& lastTime, float& time) {
+    lastTime = e.animationLast;
+    time = e.animationTime();
+    const float d = e.animation->duration;
+    if (e.loop && d != 0) {
+        time = std::fmod(time, d);
+        if (lastTime > 0) lastTime = std::fmod(lastTime, d);
+    }
 }
+
+} // namespace
 
 AnimationState::AnimationState(const AnimationStateData& stateData)
     : data(stateData), m_empty(std::make_unique<Animation>("<empty>", std::vector<Timeline>{}, 0.0f)) {}
@@ -253,13 +266,10 @@ bool AnimationState::apply(Skeleton& skeleton) {
         if (cur->mixingFrom) mix *= applyMixingFrom(cur, skeleton, blend);
         else if (cur->trackTime >= cur->trackEnd && !cur->next) mix = 0;
 
-        const float last = cur->animationLast, time = cur->animationTime();
+        const float time = cur->animationTime();
         const auto& timelines = cur->animation->timelines;
-        float lastTime = last, t = time;
-        if (cur->loop && cur->animation->duration != 0) {
-            t = std::fmod(t, cur->animation->duration);
-            if (lastTime > 0) lastTime = std::fmod(lastTime, cur->animation->duration);
-        }
+        float lastTime, t;
+        passTimes(*cur, lastTime, t);
         const bool fullWeight = (i == 0 && mix == 1) || blend == MixBlend::Add;
         for (size_t ti = 0; ti < timelines.size(); ++ti) {
             const Timeline& tl = timelines[ti];
@@ -301,11 +311,8 @@ float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBle
     }
     const float alphaHold = from->alpha * to->interruptAlpha, alphaMix = alphaHold * (1 - mix);
     const float time = from->animationTime();
-    float lastTime = from->animationLast, t = time;
-    if (from->loop && from->animation->duration != 0) {
-        t = std::fmod(t, from->animation->duration);
-        if (lastTime > 0) lastTime = std::fmod(lastTime, from->animation->duration);
-    }
+    float lastTime, t;
+    passTimes(*from, lastTime, t);
     const auto& timelines = from->animation->timelines;
     from->totalAlpha = 0;
     for (size_t i = 0; i < timelines.size(); ++i) {

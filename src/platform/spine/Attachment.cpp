@@ -26,12 +26,13 @@ void RegionAttachment::setRegion(const AtlasRegion& r) {
         offsets[i] = x + corners[i] * co - corners[i + 1] * s;
         offsets[i + 1] = y + corners[i] * s + corners[i + 1] * co;
     }
-    if (r.degrees == 90) {
-        const float rotated[8] = {r.u2, r.v2, r.u, r.v2, r.u, r.v, r.u2, r.v};
-        std::copy(rotated, rotated + 8, uvs);
-    } else {
-        const float straight[8] = {r.u, r.v2, r.u, r.v, r.u2, r.v, r.u2, r.v2};
-        std::copy(straight, straight + 8, uvs);
+    // Page-rectangle corners bottom-left, top-left, top-right, bottom-right; a region
+    // turned on the page starts its corner walk further round.
+    const float page[8] = {r.u, r.v2, r.u, r.v, r.u2, r.v, r.u2, r.v2};
+    const int shift = r.degrees == 90 ? 3 : r.degrees == 180 ? 2 : r.degrees == 270 ? 1 : 0;
+    for (int i = 0; i < 4; ++i) {
+        uvs[i * 2] = page[((i + shift) % 4) * 2];
+        uvs[i * 2 + 1] = page[((i + shift) % 4) * 2 + 1];
     }
 }
 

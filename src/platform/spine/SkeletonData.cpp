@@ -9,7 +9,7 @@ void Skin::setAttachment(int slot, const std::string& key, std::unique_ptr<Attac
 }
 
 Attachment* Skin::getAttachment(int slot, std::string_view key) const {
-    auto it = attachments.find(std::pair<int, std::string>(slot, std::string(key)));
+    auto it = attachments.find(std::pair<int, std::string_view>(slot, key));
     return it == attachments.end() ? nullptr : it->second.get();
 }
 

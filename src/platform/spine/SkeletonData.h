@@ -47,6 +47,16 @@ struct EventData {
     float volume = 1, balance = 0;
 };
 
+// Orders (slot, key) pairs so lookups by string_view allocate nothing.
+struct SkinKeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        if (a.first != b.first) return a.first < b.first;
+        return std::string_view(a.second) < std::string_view(b.second);
+    }
+};
+
 class Skin {
 public:
     explicit Skin(std::string skinName) : name(std::move(skinName)) {}
@@ -55,7 +65,7 @@ public:
 
     std::string name;
     std::vector<int> bones; // skin-required bones this skin switches on
-    std::map<std::pair<int, std::string>, std::unique_ptr<Attachment>, std::less<>> attachments;
+    std::map<std::pair<int, std::string>, std::unique_ptr<Attachment>, SkinKeyLess> attachments;
 };
 
 class SkeletonData {
