@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "SpineFixture.h"
-#include "platform/spine/Attachment.h"
+#include "platform/spine/MeshAttachment.h"
+#include "platform/spine/RegionAttachment.h"
 
 using namespace skel;
 

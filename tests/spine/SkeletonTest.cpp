@@ -3,6 +3,8 @@
 
 #include "SpineFixture.h"
 #include "platform/spine/Animation.h"
+#include "platform/spine/MeshAttachment.h"
+#include "platform/spine/RegionAttachment.h"
 #include "platform/spine/Skeleton.h"
 #include "platform/spine/SkeletonTriangles.h"
 

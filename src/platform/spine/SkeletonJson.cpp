@@ -17,6 +17,8 @@
 
 #include "platform/spine/Animation.h"
 #include "platform/spine/Atlas.h"
+#include "platform/spine/MeshAttachment.h"
+#include "platform/spine/RegionAttachment.h"
 #include "platform/spine/SkeletonData.h"
 
 namespace skel {
