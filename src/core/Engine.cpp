@@ -1,13 +1,25 @@
 #include "core/Engine.h"
+#include "audio/AudioSystem.h"
+#include "audio/SoundCatalogue.h"
 #include "core/CameraList.h"
 #include "core/EngineSystem.h"
+#include "core/Input.h"
 #include "core/ISystem.h"
 #include "core/PlaceholderSystem.h"
 #include "core/SceneManager.h"
 #include "ecs/MessageSystem.h"
 #include "ecs/World.h"
+#include "physics/AABBTree.h"
+#include "physics/CollisionDetection.h"
+#include "physics/CollisionResolution.h"
+#include "physics/Dynamics.h"
 #include "platform/Clock.h"
+#include "render/AnimationSystem.h"
+#include "render/ParticleSystem.h"
 #include "platform/Window.h"
+#include "render/Graphics.h"
+#include "render/RenderSystem.h"
+#include "render/TextureLoader.h"
 #include "settings/SettingsLoader.h"
 #include <chrono>
 #include <cstdio>
@@ -20,7 +32,12 @@ Engine& GetEngine() {
 namespace {
 // Steps of pausing that belong to systems still being written; each becomes a
 // call into its system when that system exists.
-void PauseAllSounds(bool pause) {}
+void PauseAllSounds(bool pause) {
+    if (AudioSystem* audio = GetEngine().audio) {
+        audio->PauseEffects(pause);
+        audio->PauseMusic(pause);
+    }
+}
 bool UIBack(bool openPause) { return true; }
 } // namespace
 
@@ -48,10 +65,12 @@ bool Engine::Init() {
     settings = new SettingsLoader();
     ISystem* achievementsSystem = new PlaceholderSystem("Achievements");
     window = new EngineSystem();
-    ISystem* graphicsSystem = new PlaceholderSystem("Graphics");
+    ISystem* graphicsSystem = graphics = new Graphics();
     ISystem* objectLoaderSystem = new PlaceholderSystem("Object Loader");
     ISystem* levelLoaderSystem = new PlaceholderSystem("Level Loader");
-    ISystem* aabbTreeSystem = new PlaceholderSystem("AABB Tree");
+    ISystem* aabbTreeSystem = aabbTree = new AABBTree();
+    textures = new TextureLoader();
+    sounds = new SoundCatalogue();
 
     Register(settings);
     settings->Init();
@@ -59,6 +78,9 @@ bool Engine::Init() {
     window->Init();
     Register(graphicsSystem);
     graphicsSystem->Init();
+    // Decoding goes on in the loader threads; the logo scene waits for them.
+    textures->Load();
+    sounds->Load();
     Register(objectLoaderSystem);
     Register(aabbTreeSystem);
     aabbTreeSystem->Init();
@@ -74,18 +96,18 @@ bool Engine::Init() {
     // position after the start-up systems is its bit in systemMask.
     ISystem* frame[21] = {};
     auto make = [&](int bit, ISystem* system) { frame[bit] = system; };
-    make(BitInput, new PlaceholderSystem("Input"));
-    make(BitAudioSystem, new PlaceholderSystem("Audio System"));
-    make(BitDynamics, new PlaceholderSystem("Dynamics"));
-    make(BitCollisionResolution, new PlaceholderSystem("Collision Resolution"));
+    make(BitInput, input = new Input());
+    make(BitAudioSystem, audio = new AudioSystem());
+    make(BitDynamics, new Dynamics());
+    make(BitCollisionResolution, new CollisionResolution());
     make(BitCameraSystem, new PlaceholderSystem("Camera System"));
-    make(BitParticleSystem, new PlaceholderSystem("Particle System"));
-    make(BitRenderSystem, new PlaceholderSystem("Render System"));
+    make(BitParticleSystem, new ParticleSystem(world));
+    make(BitRenderSystem, render = new RenderSystem());
     make(BitLightingSystem, new PlaceholderSystem("Lighting System"));
     make(BitPlayerSystem, new PlaceholderSystem("Player System"));
     make(BitWaveSystem, new PlaceholderSystem("Wave System"));
-    make(BitAnimationSystem, new PlaceholderSystem("Animation System"));
-    make(BitCollisionDetection, new PlaceholderSystem("Collision Detection"));
+    make(BitAnimationSystem, animation = new AnimationSystem());
+    make(BitCollisionDetection, collisionDetection = new CollisionDetection());
     make(BitTelemetricsSystem, new PlaceholderSystem("Test"));
     make(BitTransitSystem, new PlaceholderSystem("Button System"));
     make(BitDoorSystem, new PlaceholderSystem("Door System"));
@@ -182,5 +204,13 @@ bool Engine::SetPaused(bool pause, bool showPauseMenu) {
 }
 
 // The graphics side of a frame: clear and bind at the start, present at the end.
-void Engine::BeginGraphicsFrame() {}
-void Engine::PresentFrame() {}
+void Engine::BeginGraphicsFrame() {
+    if (graphics)
+        graphics->BeginFrame();
+}
+void Engine::PresentFrame() {
+    if (config.beforePresent)
+        config.beforePresent();
+    if (graphics)
+        graphics->Present();
+}

@@ -10,6 +10,7 @@
 #include "core/FrameTimer.h"
 #include "platform/PlatformEvent.h"
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,7 @@ class Achievements;
 struct EngineConfig {
     bool nullGraphics = false; // no GPU: draw nothing, keep every other behaviour
     Clock* clock = nullptr;    // null: the system's high-resolution counter
+    std::function<void()> beforePresent; // the test driver reads the frame back here
 };
 
 class Engine {

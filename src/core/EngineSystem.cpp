@@ -1,17 +1,36 @@
 #include "core/EngineSystem.h"
+#include "audio/AudioSystem.h"
 #include "core/Engine.h"
+#include "core/Input.h"
 #include "core/Scene.h"
 #include "ecs/Message.h"
 #include "platform/sdl/SdlWindow.h"
 #include "settings/SettingsLoader.h"
 
 namespace {
-// Steps that belong to systems still being written (input, audio, UI); each
-// becomes a call into its system when that system exists.
-void TellInputKeyboardMouseInUse() {}
-void PassToInput(const PlatformEvent&) {}
-void SuspendGamepad(bool suspend) {}
-void PlaySound(const char* name) {}
+// Steps into input, and steps that belong to systems still being written (audio,
+// UI); each of those becomes a call into its system when that system exists.
+void TellInputKeyboardMouseInUse() {
+    if (Input* input = GetEngine().input)
+        input->KeyboardMouseUsed();
+}
+void PassToInput(const PlatformEvent& event) {
+    if (Input* input = GetEngine().input)
+        input->ProcessEvent(event);
+}
+void SuspendGamepad(bool suspend) {
+    Input* input = GetEngine().input;
+    if (!input)
+        return;
+    if (suspend)
+        input->SuspendGamepad();
+    else
+        input->ResumeGamepad();
+}
+void PlaySound(const char* name) {
+    if (AudioSystem* audio = GetEngine().audio)
+        audio->Play(name, NoEntity, false);
+}
 bool UISequencePanelOpen() { return false; }
 void ClearUISequencePanel() {}
 void ShowQuitConfirmation() {}

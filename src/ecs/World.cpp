@@ -53,6 +53,10 @@ Component* World::AddComponent(Entity entity, const Component& prototype) {
     if (set == BothRoomsSet) {
         BaseComponentManager* first = managers[0][prototype.type];
         BaseComponentManager* second = managers[1][prototype.type];
+        // A manager shared by both sets holds the component once; adding it a
+        // second time would refuse it (or store a copy) and hand back null.
+        if (first == second)
+            return first ? first->Add(entity, prototype) : nullptr;
         if (first)
             first->Add(entity, prototype);
         return second ? second->Add(entity, prototype) : nullptr;

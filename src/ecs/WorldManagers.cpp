@@ -1,14 +1,48 @@
 #include "ecs/WorldManagers.h"
+#include "audio/AudioListener.h"
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
+#include "physics/Collider.h"
+#include "physics/RigidBody.h"
+#include "render/AnimationManager.h"
+#include "render/ParticleManager.h"
+#include "render/SpineAnimManager.h"
+#include "render/Sprite.h"
+#include "render/Text.h"
+#include "render/UVAnimation.h"
+#include <cstdio>
+#include <cstdlib>
 
 void CreateWorldManagers(World& world) {
     // Per set: each room has its own; shared: both sets point at one manager.
     world.SetManager(CTransform, new TransformManager(&world), new TransformManager(&world));
+    world.SetManager(CCollider, new ColliderManager(&world, 0), new ColliderManager(&world, 1));
+    world.SetManager(CRigidBody, new RigidBodyManager(), new RigidBodyManager());
     auto* uiTransforms = new TransformManager(&world);
     world.SetManager(CUITransform, uiTransforms, uiTransforms);
+    world.SetManager(CSprite, new SpriteManager(&world), new SpriteManager(&world));
+    auto* uiSprites = new SpriteManager(&world);
+    world.SetManager(CUISprite, uiSprites, uiSprites);
+    world.SetManager(CParticleEmitter, new ParticleManager(), new ParticleManager());
+    world.SetManager(CAnimation, new AnimationManager(), new AnimationManager());
+    world.SetManager(CUVAnimation, new ComponentManager<UVAnimation>(), new ComponentManager<UVAnimation>());
+    auto* skeletons = new SpineAnimManager(&world);
+    world.SetManager(CSpineAnimation, skeletons, skeletons);
+    // The player cannot be drawn without its skeleton: a broken file ends the game.
+    std::string error;
+    if (!skeletons->LoadCatalogue(SpineAnimManager::CataloguePath, SpineAnimManager::MixPath, error)) {
+        std::printf("%s\n", error.c_str());
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    auto* texts = new ComponentManager<Text>();
+    world.SetManager(CText, texts, texts);
+    world.SetManager(CAudioListener, new ComponentManager<AudioListener>(), new ComponentManager<AudioListener>());
 }
 
-void CompactSpriteManager(BaseComponentManager* manager) {}
+void CompactSpriteManager(BaseComponentManager* manager) {
+    if (auto* sprites = dynamic_cast<SpriteManager*>(manager))
+        sprites->Compact();
+}
 
 void ClearUIRoot(World& world) {}

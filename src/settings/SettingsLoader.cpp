@@ -1,6 +1,9 @@
 #include "settings/SettingsLoader.h"
 #include "core/Engine.h"
 #include "core/EngineSystem.h"
+#include "core/Input.h"
+#include "platform/Window.h"
+#include "render/Graphics.h"
 #include "ecs/MessageSystem.h"
 #include "platform/UserFolder.h"
 #include <cstdio>
@@ -138,6 +141,16 @@ void Write(Writer& w, const Field& f) {
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// A new back-buffer size, and in windowed form a window of that client size
+// centred on the screen again.
+void ApplyResolution(int width, int height) {
+    Engine& engine = GetEngine();
+    if (engine.window && engine.window->GetWindow() && !engine.window->fullscreen)
+        engine.window->GetWindow()->SetClientSize(width, height);
+    if (engine.graphics)
+        engine.graphics->Resize(width, height);
+}
+
 // The level loader's level that has just loaded; the loader is not built yet.
 std::string LoadedLevelName() { return ""; }
 
@@ -268,6 +281,14 @@ void SettingsLoader::Apply() {
     PostVolume(sfxVolume, 1);
     if (engine.window && engine.window->fullscreen != fullScreen)
         engine.window->ToggleFullscreen();
+    ApplyResolution(screenWidth, screenHeight);
+    if (Input* input = engine.input) {
+        input->controllerEnabled = controller;
+        if (controller)
+            input->ResumeGamepad();
+        else
+            input->SuspendGamepad();
+    }
     m_dirty = false;
 }
 

@@ -54,6 +54,17 @@ TEST_F(WorldFixture, BothRoomsEntityHasTwoIndependentTransforms) {
     EXPECT_EQ(b->position.x, 1);
 }
 
+TEST_F(WorldFixture, BothRoomsEntityGetsOneComponentFromASharedManager) {
+    Entity e = world.CreateEntity("Player", World::SlotBoth);
+    testing::internal::CaptureStdout();
+    Component* text = world.AddComponent(e, Marker());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(world.Manager<ComponentManager<Marker>>(0, CText)->components.size(), 1u);
+    world.DestroyEntity(e);
+    EXPECT_TRUE(world.Manager<ComponentManager<Marker>>(0, CText)->components.empty());
+}
+
 TEST_F(WorldFixture, SecondTransformIsRefusedButSecondTextIsStored) {
     Entity e = world.CreateEntity("e", 0);
     EXPECT_NE(world.AddComponent(e, At(0, 0)), nullptr);

@@ -1,7 +1,10 @@
 #include "support/EngineDriver.h"
 #include "core/Engine.h"
 #include "core/EngineSystem.h"
+#include "platform/GraphicsDevice.h"
 #include "platform/Window.h"
+#include "render/Graphics.h"
+#include <stb_image_write.h>
 #include "settings/SettingsLoader.h"
 #include <cstdlib>
 #include <filesystem>
@@ -143,4 +146,26 @@ void EngineDriver::PadButton(SDL_GameControllerButton button, bool down) {
 void EngineDriver::PadAxis(SDL_GameControllerAxis axis, int16_t value) {
     if (m_pad)
         SDL_JoystickSetVirtualAxis(m_pad, axis, value);
+}
+
+EngineDriver::Image EngineDriver::Screenshot() {
+    Image image;
+    Engine& engine = GetEngine();
+    if (!engine.graphics || !engine.graphics->Device() || m_options.headless) {
+        Step();
+        return image;
+    }
+    engine.window->GetWindow()->GetClientSize(image.width, image.height);
+    image.rgba.resize(size_t(image.width) * image.height * 4);
+    engine.config.beforePresent = [&] {
+        if (!engine.graphics->Device()->ReadBackBuffer(0, 0, image.width, image.height, image.rgba.data()))
+            image = Image();
+    };
+    Step();
+    engine.config.beforePresent = nullptr;
+    return image;
+}
+
+bool EngineDriver::Image::SavePng(const std::string& path) const {
+    return width > 0 && stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }

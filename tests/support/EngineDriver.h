@@ -8,6 +8,7 @@
 #include "support/FixedClock.h"
 #include <SDL.h>
 #include <string>
+#include <vector>
 
 struct DriverOptions {
     bool headless = true;        // SDL's dummy video driver and the null graphics device
@@ -37,6 +38,16 @@ public:
     void DetachGamepad();
     void PadButton(SDL_GameControllerButton button, bool down);
     void PadAxis(SDL_GameControllerAxis axis, int16_t value);
+
+    // Draws one more frame and returns its pixels (RGBA, top row first); empty
+    // with the null graphics device.
+    struct Image {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+        bool SavePng(const std::string& path) const;
+    };
+    Image Screenshot();
 
     const std::string& UserFolder() const { return m_options.userFolder; }
     FixedClock clock;

@@ -1,0 +1,6 @@
+#version 330 core
+uniform sampler2D tex0;
+in vec4 vColour;
+in vec2 vUV0;
+out vec4 outColour;
+void main() { outColour = texture(tex0, vUV0) * vColour * colour; }

@@ -1,0 +1,52 @@
+#include "platform/al/SoundFile.h"
+#include "platform/al/SoundBackend.h"
+#include <sndfile.h>
+
+namespace {
+// Files longer than ten minutes or with absurd rates are refused, not allocated.
+constexpr int64_t kMaxFrames = 48000LL * 600;
+
+int Open(const std::string& path, SoundFileInfo& info, SNDFILE*& file) {
+    SF_INFO sf = {};
+    file = sf_open(path.c_str(), SFM_READ, &sf);
+    if (!file)
+        return sf_error(nullptr) == SF_ERR_SYSTEM ? SoundErrFileNotFound : SoundErrFormat;
+    info.frames = sf.frames;
+    info.rate = sf.samplerate;
+    info.channels = sf.channels;
+    bool usable = sf.frames > 0 && sf.frames <= kMaxFrames && sf.samplerate >= 8000 &&
+                  sf.samplerate <= 192000 && (sf.channels == 1 || sf.channels == 2);
+    if (!usable) {
+        sf_close(file);
+        file = nullptr;
+        return SoundErrFormat;
+    }
+    return SoundOk;
+}
+} // namespace
+
+int ProbeSoundFile(const std::string& path, SoundFileInfo& info) {
+    SNDFILE* file = nullptr;
+    int result = Open(path, info, file);
+    if (file)
+        sf_close(file);
+    return result;
+}
+
+int DecodeSoundFile(const std::string& path, SoundFileInfo& info, std::vector<int16_t>& pcm) {
+    SNDFILE* file = nullptr;
+    int result = Open(path, info, file);
+    if (result != SoundOk)
+        return result;
+    // Float and Vorbis data are scaled to the full 16-bit range, not clipped.
+    sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    pcm.resize(static_cast<size_t>(info.frames * info.channels));
+    sf_count_t read = sf_readf_short(file, pcm.data(), info.frames);
+    sf_close(file);
+    if (read <= 0)
+        return SoundErrFormat;
+    // A truncated file plays what it has.
+    info.frames = read;
+    pcm.resize(static_cast<size_t>(read * info.channels));
+    return SoundOk;
+}

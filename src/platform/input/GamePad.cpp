@@ -1,0 +1,152 @@
+#include "platform/input/GamePad.h"
+#include <SDL.h>
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+// Dead zones in raw axis units (full scale 32767): the usual thresholds of
+// XInput-class pads, each stick axis and each trigger on its own.
+constexpr int LeftStickDeadZone = 7849;
+constexpr int RightStickDeadZone = 8689;
+constexpr int TriggerDeadZone = 3855; // 30 of 255
+constexpr int AxisMax = 32767;
+// Longest rumble the controller layer accepts; a request lasts that long.
+constexpr Uint32 RumbleMs = 0xFFFF;
+
+struct ButtonMap {
+    PadButton pad;
+    SDL_GameControllerButton sdl;
+};
+constexpr ButtonMap Buttons[] = {
+    {PadButton::A, SDL_CONTROLLER_BUTTON_A},
+    {PadButton::B, SDL_CONTROLLER_BUTTON_B},
+    {PadButton::X, SDL_CONTROLLER_BUTTON_X},
+    {PadButton::Y, SDL_CONTROLLER_BUTTON_Y},
+    {PadButton::Back, SDL_CONTROLLER_BUTTON_BACK},
+    {PadButton::Start, SDL_CONTROLLER_BUTTON_START},
+    {PadButton::LeftStick, SDL_CONTROLLER_BUTTON_LEFTSTICK},
+    {PadButton::RightStick, SDL_CONTROLLER_BUTTON_RIGHTSTICK},
+    {PadButton::LeftShoulder, SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
+    {PadButton::RightShoulder, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+    {PadButton::DPadUp, SDL_CONTROLLER_BUTTON_DPAD_UP},
+    {PadButton::DPadDown, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+    {PadButton::DPadLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+    {PadButton::DPadRight, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+};
+
+// Linear dead zone: 0 inside, then rescaled so the edge of the zone is 0 and
+// full deflection is 1.
+float ApplyDeadZone(int raw, int deadZone) {
+    int magnitude = std::abs(raw);
+    if (magnitude <= deadZone)
+        return 0.0f;
+    float v = static_cast<float>(magnitude - deadZone) / static_cast<float>(AxisMax - deadZone);
+    v = std::min(v, 1.0f);
+    return raw < 0 ? -v : v;
+}
+
+float ReadAxis(SDL_GameController* c, SDL_GameControllerAxis axis, int deadZone, bool flip) {
+    int raw = SDL_GameControllerGetAxis(c, axis);
+    return ApplyDeadZone(flip ? -raw : raw, deadZone);
+}
+} // namespace
+
+struct GamePad::Device {
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID instance = -1;
+};
+
+GamePad::GamePad() { OpenFirstConnected(); }
+
+GamePad::~GamePad() { Close(); }
+
+void GamePad::Open(int deviceIndex) {
+    if (m_device || !SDL_IsGameController(deviceIndex))
+        return;
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller)
+        return;
+    m_device = std::make_unique<Device>();
+    m_device->controller = controller;
+    m_device->instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (!m_suspended)
+        ApplyVibration();
+}
+
+void GamePad::OpenFirstConnected() {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+        return;
+    for (int i = 0, n = SDL_NumJoysticks(); i < n && !m_device; ++i)
+        Open(i);
+}
+
+void GamePad::Close() {
+    if (!m_device)
+        return;
+    SDL_GameControllerClose(m_device->controller);
+    m_device.reset();
+}
+
+void GamePad::ProcessEvent(const PlatformEvent& event) {
+    if (event.type == EventType::PadAdded) {
+        Open(event.device);
+    } else if (event.type == EventType::PadRemoved) {
+        if (m_device && m_device->instance == event.device) {
+            Close();
+            OpenFirstConnected(); // a second pad becomes player 0
+        }
+    }
+}
+
+bool GamePad::IsConnected() const {
+    return m_device && SDL_GameControllerGetAttached(m_device->controller);
+}
+
+GamePadState GamePad::GetState() const {
+    GamePadState s;
+    if (!IsConnected())
+        return s;
+    s.connected = true;
+    if (m_suspended)
+        return s; // neutral, as a pad reads while the game is in the background
+    SDL_GameController* c = m_device->controller;
+    for (const ButtonMap& b : Buttons)
+        s.buttons.set(static_cast<size_t>(b.pad), SDL_GameControllerGetButton(c, b.sdl) != 0);
+    // The controller layer's y axes point down; ours point up.
+    s.leftX = ReadAxis(c, SDL_CONTROLLER_AXIS_LEFTX, LeftStickDeadZone, false);
+    s.leftY = ReadAxis(c, SDL_CONTROLLER_AXIS_LEFTY, LeftStickDeadZone, true);
+    s.rightX = ReadAxis(c, SDL_CONTROLLER_AXIS_RIGHTX, RightStickDeadZone, false);
+    s.rightY = ReadAxis(c, SDL_CONTROLLER_AXIS_RIGHTY, RightStickDeadZone, true);
+    s.leftTrigger = ReadAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT, TriggerDeadZone, false);
+    s.rightTrigger = ReadAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, TriggerDeadZone, false);
+    s.buttons.set(static_cast<size_t>(PadButton::LeftTrigger), s.leftTrigger > TriggerDownThreshold);
+    s.buttons.set(static_cast<size_t>(PadButton::RightTrigger), s.rightTrigger > TriggerDownThreshold);
+    return s;
+}
+
+void GamePad::ApplyVibration() const {
+    if (!m_device)
+        return;
+    auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 0xFFFF); };
+    // Pads without motors refuse; that is not worth a line.
+    SDL_GameControllerRumble(m_device->controller, motor(m_low), motor(m_high), RumbleMs);
+}
+
+void GamePad::SetVibration(float low, float high) {
+    m_low = low;
+    m_high = high;
+    if (!m_suspended)
+        ApplyVibration();
+}
+
+void GamePad::Suspend() {
+    m_suspended = true;
+    if (m_device)
+        SDL_GameControllerRumble(m_device->controller, 0, 0, 0);
+}
+
+void GamePad::Resume() {
+    m_suspended = false;
+    if (m_low > 0 || m_high > 0)
+        ApplyVibration();
+}

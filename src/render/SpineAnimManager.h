@@ -1,0 +1,85 @@
+#pragma once
+// The skeleton catalogue and the skeletal animations of both rooms (one manager
+// serves both sets; an entity's set bits say which room it lives in).
+//
+//   LoadCatalogue   "SpineAnim.json": atlas + skeleton per "dataName";
+//                   "SpineAnimMixData.json": cross-fade durations per skeleton
+//   Add / Remove    a fresh skeleton and animation state per component
+//   UpdateRoom      per frame: place, animate, apply overrides, rebuild the mesh
+#include "ecs/ComponentManager.h"
+#include "render/SpineAnimation.h"
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace skel {
+class Atlas;
+class SkeletonData;
+class SkeletonTriangles;
+struct TriangleVertex;
+} // namespace skel
+
+class World;
+
+struct SkeletonMix {
+    std::string from;
+    std::string to;
+    float seconds = 0;
+};
+
+// One loaded skeleton file, shared by every component that names it.
+struct SkeletonRecord {
+    SkeletonRecord();
+    ~SkeletonRecord();
+    SkeletonRecord(SkeletonRecord&&) noexcept;
+    SkeletonRecord& operator=(SkeletonRecord&&) noexcept;
+
+    std::unique_ptr<skel::Atlas> atlas;
+    std::unique_ptr<skel::SkeletonData> data;
+    std::vector<SkeletonMix> mixes;
+    std::string atlasPath;
+    std::string jsonPath;
+    float scale = 1;
+};
+
+class SpineAnimManager : public BaseComponentManager {
+public:
+    static constexpr const char* CataloguePath = "Assets/Json/SpineAnim.json";
+    static constexpr const char* MixPath = "Assets/Json/SpineAnimMixData.json";
+
+    explicit SpineAnimManager(World* world);
+    ~SpineAnimManager() override;
+
+    // False when a listed skeleton or atlas cannot be read; `error` holds the
+    // reader's text. A missing or malformed list is reported and skipped.
+    bool LoadCatalogue(const std::string& listPath, const std::string& mixPath, std::string& error);
+    bool LoadSkeleton(const std::string& name, const std::string& atlasPath, const std::string& jsonPath,
+                      float scale, std::string& error);
+    void LoadMixes(const std::string& mixPath);
+    const SkeletonRecord* FindSkeleton(const std::string& name) const;
+
+    // Gives a prototype naming a loaded skeleton its mesh and its cross-fade
+    // table; false (reported) for an unknown name.
+    bool Prepare(SpineAnimation& prototype);
+
+    Component* Add(Entity entity, const Component& prototype) override;
+    void Remove(Entity entity) override;
+    SpineAnimation* Get(Entity entity) override;
+
+    // Poses every component whose entity lives in `set` (or in both rooms).
+    void UpdateRoom(uint32_t set, float dt);
+    // One component: skeleton at (x, y - 64), animation, overrides, mesh.
+    void Pose(SpineAnimation& animation, float entityX, float entityY, float dt);
+    void RebuildMesh(SpineAnimation& animation);
+
+    std::vector<SpineAnimation> components;
+    std::unordered_map<std::string, SkeletonRecord> skeletons;
+
+private:
+    World* m_world;
+    std::unordered_map<Entity, size_t> m_index;
+    std::unique_ptr<skel::SkeletonTriangles> m_triangles;
+    std::unique_ptr<std::array<skel::TriangleVertex, SpineAnimation::MaxVertices>> m_scratch;
+};
