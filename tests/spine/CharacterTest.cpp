@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include "platform/spine/AnimationState.h"
 #include "platform/spine/Atlas.h"
@@ -144,6 +145,38 @@ TEST(Character, EveryPoseFitsTheSkeletonMesh) {
             }
         }
     }
+}
+
+// The skeleton list and the cross-fade table name only skeletons and animations that exist.
+TEST(Character, SkeletonListAndMixTableMatchTheFiles) {
+    std::string listText, mixText;
+    ASSERT_TRUE(ReadFileText("Assets/Json/SpineAnim.json", listText));
+    ASSERT_TRUE(ReadFileText("Assets/Json/SpineAnimMixData.json", mixText));
+    rapidjson::Document list, mixes;
+    list.Parse(listText.c_str());
+    mixes.Parse(mixText.c_str());
+    ASSERT_TRUE(list.IsObject() && list["spine"].IsArray());
+    ASSERT_TRUE(mixes.IsObject());
+    size_t pairs = 0;
+    for (const auto& entry : list["spine"].GetArray()) {
+        const std::string name = entry["dataName"].GetString();
+        SCOPED_TRACE(name);
+        std::string error;
+        auto atlas = Atlas::Load(entry["atlasFile"].GetString(), error);
+        ASSERT_TRUE(atlas) << error;
+        SkeletonJson reader(atlas.get());
+        reader.scale = entry["scale"].GetFloat();
+        auto data = reader.readSkeletonDataFile(entry["jsonFile"].GetString());
+        ASSERT_TRUE(data) << reader.error();
+        if (!mixes.HasMember(name.c_str())) continue;
+        AnimationStateData stateData(*data);
+        for (const auto& mix : mixes[name.c_str()].GetArray()) {
+            EXPECT_TRUE(stateData.setMix(mix["leftAnim"].GetString(), mix["rightAnim"].GetString(), mix["mixDuration"].GetFloat()))
+                << mix["leftAnim"].GetString() << " -> " << mix["rightAnim"].GetString();
+            ++pairs;
+        }
+    }
+    EXPECT_GT(pairs, 0u);
 }
 
 } // namespace
