@@ -61,17 +61,17 @@ public:
     Builder& hold(const char* bone, float angle) { return rotate(bone, {{0, angle, 0}}); }
 
     // A looping motion: 16 linear keys per cycle from a smooth periodic table.
+    // type is "rotate", or "translate" for an up-and-down motion.
     Builder& cycle(const char* bone, const char* type, float duration, const Cycle& table, float phaseOffset = 0,
-                   float amplitude = 1, float bias = 0, bool backwards = false, bool yOnly = true) {
+                   float amplitude = 1, float bias = 0, bool backwards = false) {
         std::vector<Key> keys;
         constexpr int kSamples = 16;
         for (int i = 0; i <= kSamples; ++i) {
             const float p = float(i) / kSamples;
             const float phase = backwards ? 1 - p + phaseOffset : p + phaseOffset;
             const float v = bias + amplitude * sampleCycle(table, phase);
-            const bool isScale = std::string(type) == "scale";
-            Key k{p * duration, yOnly && std::string(type) != "rotate" ? (isScale ? 1.0f : 0.0f) : v, v, Ease::Linear};
-            keys.push_back(k);
+            const bool rotate = std::string(type) == "rotate";
+            keys.push_back({p * duration, rotate ? v : 0.0f, v, Ease::Linear});
         }
         return track(bone, type, std::move(keys));
     }
@@ -149,7 +149,7 @@ struct Stance {
 constexpr Stance kStand = {0, 1, 0, 0, 4, 10, 0, -3, 12, 0, 6, -6, 0, -4, -3, 2, -2, -1, 0};
 
 // Writes a whole stance as keys at time t (appending to any keys already there).
-void stanceAt(Builder& b, std::map<std::string, std::vector<Key>>& keys, float t, const Stance& s, Ease e = Ease::Smooth) {
+void stanceAt(std::map<std::string, std::vector<Key>>& keys, float t, const Stance& s, Ease e = Ease::Smooth) {
     const std::pair<const char*, float> rot[] = {
         {B("torso"), s.torso},           {B("Neck"), s.neck},
         {B("head"), s.head},             {B("left_shoulder"), s.lShoulder},
@@ -163,7 +163,6 @@ void stanceAt(Builder& b, std::map<std::string, std::vector<Key>>& keys, float t
     };
     for (auto [bone, v] : rot) keys[bone].push_back({t, v, 0, e});
     keys["#hip"].push_back({t, 0, s.hipY, e});
-    (void)b;
 }
 
 void flush(Builder& b, std::map<std::string, std::vector<Key>>& keys) {
@@ -177,7 +176,7 @@ void flush(Builder& b, std::map<std::string, std::vector<Key>>& keys) {
 // A stance sequence: each (time, stance, ease) becomes keys on every bone.
 void poses(Builder& b, std::vector<std::tuple<float, Stance, Ease>> seq) {
     std::map<std::string, std::vector<Key>> keys;
-    for (auto& [t, s, e] : seq) stanceAt(b, keys, t, s, e);
+    for (auto& [t, s, e] : seq) stanceAt(keys, t, s, e);
     flush(b, keys);
 }
 
