@@ -146,6 +146,7 @@ struct Stance {
     float lShoulder = 4, lElbow = 10, lHand = 0, rShoulder = -3, rElbow = 12, rHand = 0;
     float lThigh = 6, lShin = -6, lFoot = 0, rThigh = -4, rShin = -3, rFoot = 2;
     float capeTop = -2, capeMid = -1, capeEnd = 0;
+    float hoodTip = 0; // + drags the point of the hood back and down
 };
 
 constexpr Stance kStand{};
@@ -162,6 +163,7 @@ void stanceAt(std::map<std::string, std::vector<Key>>& keys, float t, const Stan
         {B("right_thigh"), s.rThigh},    {B("right_shin"), s.rShin},
         {B("right_foot"), s.rFoot},      {B("cape_top"), s.capeTop},
         {B("cape_mid"), s.capeMid},      {B("cape_end"), s.capeEnd},
+        {B("hood_tip"), s.hoodTip},
     };
     for (auto [bone, v] : rot) keys[bone].push_back({t, v, 0, e});
     keys["#hip"].push_back({t, 0, s.hipY, e});
@@ -192,6 +194,7 @@ void breathe(Builder& b, float duration, const Stance& s, float depth = 1) {
     b.rotate(B("right_shoulder"), {{0, s.rShoulder}, {duration / 2, s.rShoulder + 3 * depth}, {duration, s.rShoulder}});
     b.rotate(B("cape_top"), {{0, s.capeTop}, {duration / 2, s.capeTop - 3}, {duration, s.capeTop}});
     b.rotate(B("cape_mid"), {{0, s.capeMid + 1}, {duration * 0.6f, s.capeMid - 3}, {duration, s.capeMid + 1}});
+    b.rotate(B("hood_tip"), {{0, s.hoodTip}, {duration * 0.6f, s.hoodTip + 3}, {duration, s.hoodTip}});
     const float blink = duration * 0.78f;
     for (const char* eye : {B("left_eye"), B("right_eye")})
         b.scale(eye, {{0, 1, 1}, {blink, 1, 1}, {blink + 0.05f, 1, 0.1f}, {blink + 0.12f, 1, 1}});
@@ -239,6 +242,8 @@ void stride(Builder& b, const Stride& s) {
     b.cycle(B("cape_top"), "rotate", d, kFlutter, 0, 1, s.capeTrail, s.backwards);
     b.cycle(B("cape_mid"), "rotate", d, kFlutter, 0.12f, 1.3f, s.capeTrail * 0.6f, s.backwards);
     b.cycle(B("cape_end"), "rotate", d, kFlutter, 0.25f, 1.6f, s.capeTrail * 0.4f, s.backwards);
+    // The point of the hood bounces a beat after the body.
+    b.cycle(B("hood_tip"), "rotate", d, kFlutter, 0.15f, 1.4f, -s.capeTrail * 0.5f, s.backwards);
 }
 
 AnimationDef run(const Variant& v, const Rig& rig, bool gloved) {
@@ -296,20 +301,20 @@ AnimationDef pushPull(const Variant& v, const Rig& rig, bool push, bool gloved) 
 
 constexpr Stance kCrouch{.hipY = -10, .torso = -18, .head = 10, .lShoulder = -45, .lElbow = 25, .rShoulder = -50,
                          .rElbow = 25, .lThigh = 38, .lShin = -66, .lFoot = 24, .rThigh = 30, .rShin = -58, .rFoot = 24,
-                         .capeTop = -8};
+                         .capeTop = -8, .hoodTip = -10};
 
 AnimationDef jump(const Variant& v, const Rig& rig, bool gloved) {
     Builder b(gloved ? "Jump_Gloved" : "Jump", v, rig);
     const float arm = gloved ? 0.8f : 1.0f; // the gauntlet arm swings up less
     const Stance launch{.hipY = 5, .torso = -3, .head = 6, .lShoulder = 150 * arm, .lElbow = 10, .rShoulder = 128,
                         .rElbow = 10, .lThigh = -10, .lShin = -4, .lFoot = -42, .rThigh = -22, .rShin = -10, .rFoot = -42,
-                        .capeTop = 6, .capeMid = 8};
+                        .capeTop = 6, .capeMid = 8, .hoodTip = 24};
     const Stance tuck{.hipY = 2, .torso = -8, .head = 6, .lShoulder = 122 * arm, .lElbow = 35, .rShoulder = 96, .rElbow = 35,
                       .lThigh = 58, .lShin = -88, .lFoot = -12, .rThigh = 12, .rShin = -62, .rFoot = -18, .capeTop = -10,
-                      .capeMid = -6};
+                      .capeMid = -6, .hoodTip = 6};
     const Stance top{.hipY = 2, .torso = -8, .head = 6, .lShoulder = 116 * arm, .lElbow = 35, .rShoulder = 90, .rElbow = 35,
                      .lThigh = 52, .lShin = -88, .lFoot = -12, .rThigh = 8, .rShin = -62, .rFoot = -18, .capeTop = -10,
-                     .capeMid = -6};
+                     .capeMid = -6, .hoodTip = -6};
     // Anticipation: a quick crouch, then the push, then the tuck.
     poses(b, {{0, kStand, Ease::Out}, {0.08f, kCrouch, Ease::Out}, {0.2f, launch, Ease::Smooth},
               {0.4f, tuck, Ease::Smooth}, {0.55f, top, Ease::Smooth}});
@@ -339,15 +344,17 @@ AnimationDef fall(const Variant& v, const Rig& rig, bool gloved) {
     b.cycle(B("cape_top"), "rotate", d, flail, 0, 6, -160);
     b.cycle(B("cape_mid"), "rotate", d, flail, 0.2f, 10, -12);
     b.cycle(B("cape_end"), "rotate", d, flail, 0.4f, 14, -8);
+    b.cycle(B("hood_tip"), "rotate", d, flail, 0.3f, 8, -22);
     return b.gauntlet(gloved).done();
 }
 
 AnimationDef land(const Variant& v, const Rig& rig) {
     Builder b("Land", v, rig);
     const Stance impact{.hipY = -12, .torso = -22, .head = 10, .lShoulder = 22, .lElbow = 30, .rShoulder = -8, .rElbow = 30,
-                        .lThigh = 38, .lShin = -66, .rThigh = 30, .rShin = -58, .capeTop = -12, .capeMid = -8};
+                        .lThigh = 38, .lShin = -66, .rThigh = 30, .rShin = -58, .capeTop = -12, .capeMid = -8,
+                        .hoodTip = 30};
     const Stance rebound{.hipY = -5, .torso = -8, .lThigh = 16, .lShin = -24, .rThigh = 10, .rShin = -20, .capeTop = 10,
-                         .capeMid = 6};
+                         .capeMid = 6, .hoodTip = -10};
     poses(b, {{0, impact, Ease::Out}, {0.14f, rebound, Ease::Smooth}, {0.4f, kStand, Ease::Smooth}});
     // Squash on impact, a small stretch on the way back up.
     b.scale("root", {{0, 1.14f, 0.84f, Ease::Out}, {0.14f, 0.96f, 1.05f}, {0.28f, 1.01f, 0.99f}, {0.4f, 1, 1}});
@@ -406,6 +413,7 @@ AnimationDef peril(const Variant& v, const Rig& rig) {
     b.hold(B("right_foot"), 0);
     b.cycle(B("hip"), "translate", d, rock, 0, 1.5f, -1);
     b.cycle(B("cape_top"), "rotate", d, rock, 0.2f, 10, 2);
+    b.cycle(B("hood_tip"), "rotate", d, rock, 0.3f, 12, 0);
     for (const char* eye : {B("left_eye"), B("right_eye")}) b.scale(eye, {{0, 1.35f, 1.35f}}); // wide-eyed
     return b.gauntlet(false).done();
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "Character.h"
@@ -208,6 +209,7 @@ Rig BuildRig() {
         {"character_torso", "character_hip", 0, 0, 90, 34},
         {"character_Neck", "character_torso", 34, 0, 0, 6},
         {"character_head", "character_Neck", 6, 0, 0, 30},
+        {"character_hood_tip", "character_head", 21, 6, 54, 18},
         {"character_left_eye", "character_head", 12, -9, -90, 2},
         {"character_right_eye", "character_head", 12, -4, -90, 2},
         {"character_cape_top", "character_torso", 32, 6, 180, 22},
@@ -241,9 +243,41 @@ Rig BuildRig() {
         p.additive = additive;
         return p;
     };
+    const std::vector<BonePose> pose = r.pose();
+    // The cape hangs from a chain of three bones: each grid row follows the two
+    // bones whose origins it lies between.
     Part cape = part("cape", "character_cape_top", -24, 26, 6, 91, paintCape);
     cape.mesh = true;
-    cape.meshBones = {"character_cape_top", "character_cape_mid", "character_cape_end"};
+    cape.columns = 4;
+    cape.rows = 6;
+    const std::vector<int> chain = {r.boneIndex("character_cape_top"), r.boneIndex("character_cape_mid"),
+                                    r.boneIndex("character_cape_end")};
+    cape.weights = [chain, pose](float, float y) -> std::vector<std::pair<int, float>> {
+        for (size_t k = 0; k + 1 < chain.size(); ++k) {
+            const float ya = pose[size_t(chain[k])].y, yb = pose[size_t(chain[k + 1])].y;
+            if (y >= ya) return {{chain[k], 1.0f}};
+            if (y >= yb) {
+                const float t = (ya - y) / (ya - yb);
+                return {{chain[k], 1 - t}, {chain[k + 1], t}};
+            }
+        }
+        return {{chain.back(), 1.0f}};
+    };
+    // The hood's point flops on its own bone; the part round the face stays on the head.
+    Part hood = part("head", "character_head", -27, 85, 19, 131, paintHood);
+    hood.mesh = true;
+    hood.columns = 6;
+    hood.rows = 6;
+    const int head = r.boneIndex("character_head"), tip = r.boneIndex("character_hood_tip");
+    const BoneDef& tipDef = r.bones[size_t(tip)];
+    hood.weights = [head, tip, tipPose = pose[size_t(tip)], length = tipDef.length](float x, float y)
+        -> std::vector<std::pair<int, float>> {
+        const float c = std::cos(tipPose.rotation * kDegRad), s = std::sin(tipPose.rotation * kDegRad);
+        const float along = ((x - tipPose.x) * c + (y - tipPose.y) * s) / length;
+        const float w = std::clamp(along, 0.0f, 1.0f);
+        if (w <= 0) return {{head, 1.0f}};
+        return {{head, 1 - w}, {tip, w}};
+    };
     r.parts = {
         cape,
         part("right_upper_arm", "character_right_shoulder", -10, 61, 2, 88, far(paintUpperArm, -4)),
@@ -256,7 +290,7 @@ Rig BuildRig() {
         part("left_thigh", "character_left_thigh", -4, 21, 10, 57, near(paintThigh, 3)),
         part("left_shin", "character_left_shin", -3, 3, 9, 32, near(paintShin, 3)),
         part("left_boot", "character_left_foot", -3, -1, 18, 15, near(paintBoot, 3)),
-        part("head", "character_head", -27, 85, 19, 131, paintHood),
+        hood,
         part("right_eye", "character_right_eye", 1, 100, 7, 108, [](Canvas& c, const Palette& p) { paintEye(c, p, 4, 0.8f); }),
         part("left_eye", "character_left_eye", 5, 99, 13, 109, [](Canvas& c, const Palette& p) { paintEye(c, p, 9, 1.0f); }),
         part("left_upper_arm", "character_left_shoulder", -5, 61, 9, 88, near(paintUpperArm, 2)),
