@@ -20,7 +20,10 @@ set(IMAGEGEN_OUTPUTS ${VARNHOLD_GAME_DIR}/icon.ico)
 math(EXPR IMAGEGEN_LAST "${IMAGEGEN_COUNT} - 1")
 foreach(i RANGE ${IMAGEGEN_LAST})
   string(JSON path GET "${IMAGEGEN_JSON}" textures ${i} path)
-  list(APPEND IMAGEGEN_OUTPUTS "${VARNHOLD_GAME_DIR}/${path}")
+  # The characters' atlas pages come from the skeleton tool (skeleton.cmake).
+  if(NOT path MATCHES "^Assets/Spine/")
+    list(APPEND IMAGEGEN_OUTPUTS "${VARNHOLD_GAME_DIR}/${path}")
+  endif()
 endforeach()
 
 add_custom_command(OUTPUT ${IMAGEGEN_OUTPUTS}

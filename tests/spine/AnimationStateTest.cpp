@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "SpineFixture.h"
@@ -17,6 +18,7 @@ const char* kStates = R"({
     "a": { "bones": { "b": { "rotate": [ { "time": 0, "angle": 10 }, { "time": 1, "angle": 10 } ],
                              "translate": [ { "time": 0, "x": 20 }, { "time": 1, "x": 20 } ] } } },
     "b": { "bones": { "b": { "rotate": [ { "time": 0, "angle": 50 }, { "time": 1, "angle": 50 } ] } } },
+    "spin": { "bones": { "b": { "rotate": [ { "time": 0, "angle": 0 }, { "time": 1, "angle": 360 } ] } } },
     "walk": { "bones": { "b": { "rotate": [ { "time": 0, "angle": 0 }, { "time": 1, "angle": 90 } ] } },
               "events": [ { "time": 0.5, "name": "step" } ] }
   }
@@ -58,6 +60,25 @@ TEST(AnimationState, CrossFadeIsHalfwayAtHalfTheMix) {
     r.step(0.1f);
     EXPECT_EQ(r.state.current(0), b);
     EXPECT_EQ(b->mixingFrom, nullptr);
+}
+
+// Fading out of a spinning bone: the fade keeps its turning direction even when
+// the two poses pass opposite each other, so the bone never jumps.
+TEST(AnimationState, RotationFadeNeverFlips) {
+    Rig r;
+    r.stateData.setMix("spin", "b", 1.0f);
+    r.state.setAnimation(0, "spin", true);
+    r.step(0);
+    r.state.setAnimation(0, "b", true);
+    float last = r.bone().rotation;
+    for (int i = 0; i < 70; ++i) {
+        r.step(1 / 60.0f);
+        float d = r.bone().rotation - last;
+        d -= std::ceil(d / 360 - 0.5f) * 360;
+        EXPECT_LT(std::fabs(d), 12.0f) << "frame " << i;
+        last = r.bone().rotation;
+    }
+    EXPECT_NEAR(std::fmod(r.bone().rotation + 360, 360.0f), 50, 1e-2f);
 }
 
 TEST(AnimationState, DefaultMixAppliesWithoutAPair) {

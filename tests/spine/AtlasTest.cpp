@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "SpineFixture.h"
-#include "platform/spine/Attachment.h"
+#include "platform/spine/MeshAttachment.h"
+#include "platform/spine/RegionAttachment.h"
 
 using namespace skel;
 
@@ -87,12 +88,18 @@ TEST(Atlas, BadInputGivesErrorText) {
     EXPECT_EQ(junk->findRegion("r")->u2, 0.0f);
 }
 
-// Meshes and regions map the same image corners onto the page, rotated or not.
+// Meshes and regions map the same image corners onto the page, however the region is turned.
 TEST(Atlas, MeshAndRegionUVsAgreeOnCorners) {
-    for (const char* name : {"quad", "body"}) {
+    std::string error;
+    auto atlas = Atlas::Parse("p.png\nsize: 256, 128\n"
+                              "r0\n bounds: 0, 0, 64, 32\n"
+                              "r90\n bounds: 64, 0, 32, 64\n rotate: 90\n"
+                              "r180\n bounds: 0, 64, 64, 32\n rotate: 180\n"
+                              "r270\n bounds: 128, 0, 32, 64\n rotate: 270\n",
+                              "p.atlas", error);
+    ASSERT_TRUE(atlas) << error;
+    for (const char* name : {"r0", "r90", "r180", "r270"}) {
         SCOPED_TRACE(name);
-        std::string error;
-        auto atlas = Atlas::Load(test::FixturePath("everything4.atlas"), error);
         const AtlasRegion& r = *atlas->findRegion(name);
         RegionAttachment region("r");
         region.width = float(r.width);

@@ -49,6 +49,10 @@ bool ReadFile(const fs::path& p, std::string& out)
     return true;
 }
 
+// The skeleton tool paints the characters' atlas pages; the list names them so
+// the catalogue loads them like any other texture.
+bool MadeByAnotherTool(const std::string& path) { return path.rfind("Assets/Spine/", 0) == 0; }
+
 // Reads the list and pairs each entry with its painter; prints one line per problem.
 bool ReadJobs(const fs::path& listPath, std::vector<Job>& jobs)
 {
@@ -73,6 +77,7 @@ bool ReadJobs(const fs::path& listPath, std::vector<Job>& jobs)
             continue;
         }
         Job job{e["path"].GetString(), nullptr, e["row"].GetInt(), e["col"].GetInt()};
+        if (MadeByAnotherTool(job.path)) continue;
         job.spec = FindImage(CatalogueName(job.path));
         if (!job.spec) { std::printf("imagegen: no painter for \"%s\"\n", job.path.c_str()); ok = false; continue; }
         if (job.rows < 1 || job.cols < 1 || job.spec->width % job.cols || job.spec->height % job.rows)

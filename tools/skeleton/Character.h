@@ -42,8 +42,11 @@ struct Part {
     bool shownAtSetup = true;
     bool additive = false;
     std::function<void(Canvas&, const Palette&)> paint;
-    bool mesh = false;      // the cape: a grid weighted along its bones
-    std::vector<std::string> meshBones;
+    // A mesh part is a grid over its rectangle; weights gives each grid point
+    // its bones (indices into Rig::bones) and their weights, summing to 1.
+    bool mesh = false;
+    int columns = 0, rows = 0;
+    std::function<std::vector<std::pair<int, float>>(float x, float y)> weights;
 };
 
 struct Rig {

@@ -61,17 +61,17 @@ public:
     Builder& hold(const char* bone, float angle) { return rotate(bone, {{0, angle, 0}}); }
 
     // A looping motion: 16 linear keys per cycle from a smooth periodic table.
+    // type is "rotate", or "translate" for an up-and-down motion.
     Builder& cycle(const char* bone, const char* type, float duration, const Cycle& table, float phaseOffset = 0,
-                   float amplitude = 1, float bias = 0, bool backwards = false, bool yOnly = true) {
+                   float amplitude = 1, float bias = 0, bool backwards = false) {
         std::vector<Key> keys;
         constexpr int kSamples = 16;
         for (int i = 0; i <= kSamples; ++i) {
             const float p = float(i) / kSamples;
             const float phase = backwards ? 1 - p + phaseOffset : p + phaseOffset;
             const float v = bias + amplitude * sampleCycle(table, phase);
-            const bool isScale = std::string(type) == "scale";
-            Key k{p * duration, yOnly && std::string(type) != "rotate" ? (isScale ? 1.0f : 0.0f) : v, v, Ease::Linear};
-            keys.push_back(k);
+            const bool rotate = std::string(type) == "rotate";
+            keys.push_back({p * duration, rotate ? v : 0.0f, v, Ease::Linear});
         }
         return track(bone, type, std::move(keys));
     }
@@ -139,17 +139,20 @@ private:
 
 // ---- stances ------------------------------------------------------------------
 
+// A whole-body pose; the defaults are the relaxed standing pose, so a stance
+// names only what it changes (designated initializers, in this order).
 struct Stance {
-    float hipY, torso, neck, head;
-    float lShoulder, lElbow, lHand, rShoulder, rElbow, rHand;
-    float lThigh, lShin, lFoot, rThigh, rShin, rFoot;
-    float capeTop, capeMid, capeEnd;
+    float hipY = 0, torso = 1, neck = 0, head = 0;
+    float lShoulder = 4, lElbow = 10, lHand = 0, rShoulder = -3, rElbow = 12, rHand = 0;
+    float lThigh = 6, lShin = -6, lFoot = 0, rThigh = -4, rShin = -3, rFoot = 2;
+    float capeTop = -2, capeMid = -1, capeEnd = 0;
+    float hoodTip = 0; // + drags the point of the hood back and down
 };
 
-constexpr Stance kStand = {0, 1, 0, 0, 4, 10, 0, -3, 12, 0, 6, -6, 0, -4, -3, 2, -2, -1, 0};
+constexpr Stance kStand{};
 
 // Writes a whole stance as keys at time t (appending to any keys already there).
-void stanceAt(Builder& b, std::map<std::string, std::vector<Key>>& keys, float t, const Stance& s, Ease e = Ease::Smooth) {
+void stanceAt(std::map<std::string, std::vector<Key>>& keys, float t, const Stance& s, Ease e = Ease::Smooth) {
     const std::pair<const char*, float> rot[] = {
         {B("torso"), s.torso},           {B("Neck"), s.neck},
         {B("head"), s.head},             {B("left_shoulder"), s.lShoulder},
@@ -160,10 +163,10 @@ void stanceAt(Builder& b, std::map<std::string, std::vector<Key>>& keys, float t
         {B("right_thigh"), s.rThigh},    {B("right_shin"), s.rShin},
         {B("right_foot"), s.rFoot},      {B("cape_top"), s.capeTop},
         {B("cape_mid"), s.capeMid},      {B("cape_end"), s.capeEnd},
+        {B("hood_tip"), s.hoodTip},
     };
     for (auto [bone, v] : rot) keys[bone].push_back({t, v, 0, e});
     keys["#hip"].push_back({t, 0, s.hipY, e});
-    (void)b;
 }
 
 void flush(Builder& b, std::map<std::string, std::vector<Key>>& keys) {
@@ -177,7 +180,7 @@ void flush(Builder& b, std::map<std::string, std::vector<Key>>& keys) {
 // A stance sequence: each (time, stance, ease) becomes keys on every bone.
 void poses(Builder& b, std::vector<std::tuple<float, Stance, Ease>> seq) {
     std::map<std::string, std::vector<Key>> keys;
-    for (auto& [t, s, e] : seq) stanceAt(b, keys, t, s, e);
+    for (auto& [t, s, e] : seq) stanceAt(keys, t, s, e);
     flush(b, keys);
 }
 
@@ -191,6 +194,7 @@ void breathe(Builder& b, float duration, const Stance& s, float depth = 1) {
     b.rotate(B("right_shoulder"), {{0, s.rShoulder}, {duration / 2, s.rShoulder + 3 * depth}, {duration, s.rShoulder}});
     b.rotate(B("cape_top"), {{0, s.capeTop}, {duration / 2, s.capeTop - 3}, {duration, s.capeTop}});
     b.rotate(B("cape_mid"), {{0, s.capeMid + 1}, {duration * 0.6f, s.capeMid - 3}, {duration, s.capeMid + 1}});
+    b.rotate(B("hood_tip"), {{0, s.hoodTip}, {duration * 0.6f, s.hoodTip + 3}, {duration, s.hoodTip}});
     const float blink = duration * 0.78f;
     for (const char* eye : {B("left_eye"), B("right_eye")})
         b.scale(eye, {{0, 1, 1}, {blink, 1, 1}, {blink + 0.05f, 1, 0.1f}, {blink + 0.12f, 1, 1}});
@@ -238,6 +242,8 @@ void stride(Builder& b, const Stride& s) {
     b.cycle(B("cape_top"), "rotate", d, kFlutter, 0, 1, s.capeTrail, s.backwards);
     b.cycle(B("cape_mid"), "rotate", d, kFlutter, 0.12f, 1.3f, s.capeTrail * 0.6f, s.backwards);
     b.cycle(B("cape_end"), "rotate", d, kFlutter, 0.25f, 1.6f, s.capeTrail * 0.4f, s.backwards);
+    // The point of the hood bounces a beat after the body.
+    b.cycle(B("hood_tip"), "rotate", d, kFlutter, 0.15f, 1.4f, -s.capeTrail * 0.5f, s.backwards);
 }
 
 AnimationDef run(const Variant& v, const Rig& rig, bool gloved) {
@@ -293,66 +299,24 @@ AnimationDef pushPull(const Variant& v, const Rig& rig, bool push, bool gloved) 
 
 // ---- air ----------------------------------------------------------------------
 
-Stance crouch() {
-    Stance s = kStand;
-    s.hipY = -10;
-    s.torso = -18;
-    s.head = 10;
-    s.lShoulder = -45;
-    s.rShoulder = -50;
-    s.lElbow = 25;
-    s.rElbow = 25;
-    s.lThigh = 38;
-    s.lShin = -66;
-    s.lFoot = 24;
-    s.rThigh = 30;
-    s.rShin = -58;
-    s.rFoot = 24;
-    s.capeTop = -8;
-    return s;
-}
+constexpr Stance kCrouch{.hipY = -10, .torso = -18, .head = 10, .lShoulder = -45, .lElbow = 25, .rShoulder = -50,
+                         .rElbow = 25, .lThigh = 38, .lShin = -66, .lFoot = 24, .rThigh = 30, .rShin = -58, .rFoot = 24,
+                         .capeTop = -8, .hoodTip = -10};
 
 AnimationDef jump(const Variant& v, const Rig& rig, bool gloved) {
     Builder b(gloved ? "Jump_Gloved" : "Jump", v, rig);
-    Stance launch = kStand;
-    launch.hipY = 5;
-    launch.torso = -3;
-    launch.head = 6;
-    launch.lShoulder = 150;
-    launch.rShoulder = 128;
-    launch.lElbow = launch.rElbow = 10;
-    launch.lThigh = -10;
-    launch.lShin = -4;
-    launch.lFoot = -42;
-    launch.rThigh = -22;
-    launch.rShin = -10;
-    launch.rFoot = -42;
-    launch.capeTop = 6;
-    launch.capeMid = 8;
-    Stance tuck = launch;
-    tuck.hipY = 2;
-    tuck.torso = -8;
-    tuck.lShoulder = 122;
-    tuck.rShoulder = 96;
-    tuck.lElbow = tuck.rElbow = 35;
-    tuck.lThigh = 58;
-    tuck.lShin = -88;
-    tuck.lFoot = -12;
-    tuck.rThigh = 12;
-    tuck.rShin = -62;
-    tuck.rFoot = -18;
-    tuck.capeTop = -10;
-    tuck.capeMid = -6;
-    Stance top = tuck;
-    top.lShoulder = 116;
-    top.rShoulder = 90;
-    top.lThigh = 52;
-    top.rThigh = 8;
-    if (gloved) {
-        for (Stance* s : {&launch, &tuck, &top}) s->lShoulder *= 0.8f;
-    }
+    const float arm = gloved ? 0.8f : 1.0f; // the gauntlet arm swings up less
+    const Stance launch{.hipY = 5, .torso = -3, .head = 6, .lShoulder = 150 * arm, .lElbow = 10, .rShoulder = 128,
+                        .rElbow = 10, .lThigh = -10, .lShin = -4, .lFoot = -42, .rThigh = -22, .rShin = -10, .rFoot = -42,
+                        .capeTop = 6, .capeMid = 8, .hoodTip = 24};
+    const Stance tuck{.hipY = 2, .torso = -8, .head = 6, .lShoulder = 122 * arm, .lElbow = 35, .rShoulder = 96, .rElbow = 35,
+                      .lThigh = 58, .lShin = -88, .lFoot = -12, .rThigh = 12, .rShin = -62, .rFoot = -18, .capeTop = -10,
+                      .capeMid = -6, .hoodTip = 6};
+    const Stance top{.hipY = 2, .torso = -8, .head = 6, .lShoulder = 116 * arm, .lElbow = 35, .rShoulder = 90, .rElbow = 35,
+                     .lThigh = 52, .lShin = -88, .lFoot = -12, .rThigh = 8, .rShin = -62, .rFoot = -18, .capeTop = -10,
+                     .capeMid = -6, .hoodTip = -6};
     // Anticipation: a quick crouch, then the push, then the tuck.
-    poses(b, {{0, kStand, Ease::Out}, {0.08f, crouch(), Ease::Out}, {0.2f, launch, Ease::Smooth},
+    poses(b, {{0, kStand, Ease::Out}, {0.08f, kCrouch, Ease::Out}, {0.2f, launch, Ease::Smooth},
               {0.4f, tuck, Ease::Smooth}, {0.55f, top, Ease::Smooth}});
     b.scale("root", {{0, 1, 1, Ease::Out}, {0.08f, 1.06f, 0.9f, Ease::Out}, {0.2f, 0.94f, 1.08f}, {0.4f, 1, 1}});
     return b.gauntlet(gloved).done();
@@ -380,29 +344,17 @@ AnimationDef fall(const Variant& v, const Rig& rig, bool gloved) {
     b.cycle(B("cape_top"), "rotate", d, flail, 0, 6, -160);
     b.cycle(B("cape_mid"), "rotate", d, flail, 0.2f, 10, -12);
     b.cycle(B("cape_end"), "rotate", d, flail, 0.4f, 14, -8);
+    b.cycle(B("hood_tip"), "rotate", d, flail, 0.3f, 8, -22);
     return b.gauntlet(gloved).done();
 }
 
 AnimationDef land(const Variant& v, const Rig& rig) {
     Builder b("Land", v, rig);
-    Stance impact = crouch();
-    impact.hipY = -12;
-    impact.torso = -22;
-    impact.lShoulder = 22;
-    impact.rShoulder = -8;
-    impact.lElbow = impact.rElbow = 30;
-    impact.lFoot = impact.rFoot = 0;
-    impact.capeTop = -40;
-    impact.capeMid = -20;
-    Stance rebound = kStand;
-    rebound.hipY = -5;
-    rebound.torso = -8;
-    rebound.lThigh = 16;
-    rebound.lShin = -24;
-    rebound.rThigh = 10;
-    rebound.rShin = -20;
-    rebound.capeTop = 10;
-    rebound.capeMid = 6;
+    const Stance impact{.hipY = -12, .torso = -22, .head = 10, .lShoulder = 22, .lElbow = 30, .rShoulder = -8, .rElbow = 30,
+                        .lThigh = 38, .lShin = -66, .rThigh = 30, .rShin = -58, .capeTop = -12, .capeMid = -8,
+                        .hoodTip = 30};
+    const Stance rebound{.hipY = -5, .torso = -8, .lThigh = 16, .lShin = -24, .rThigh = 10, .rShin = -20, .capeTop = 10,
+                         .capeMid = 6, .hoodTip = -10};
     poses(b, {{0, impact, Ease::Out}, {0.14f, rebound, Ease::Smooth}, {0.4f, kStand, Ease::Smooth}});
     // Squash on impact, a small stretch on the way back up.
     b.scale("root", {{0, 1.14f, 0.84f, Ease::Out}, {0.14f, 0.96f, 1.05f}, {0.28f, 1.01f, 0.99f}, {0.4f, 1, 1}});
@@ -413,11 +365,7 @@ AnimationDef land(const Variant& v, const Rig& rig) {
 
 AnimationDef idle(const Variant& v, const Rig& rig, bool gloved) {
     Builder b(gloved ? "Idle_Gloved" : "Idle", v, rig);
-    Stance s = kStand;
-    if (gloved) {
-        s.lShoulder = 9;
-        s.lElbow = 26;
-    }
+    const Stance s = gloved ? Stance{.lShoulder = 9, .lElbow = 26} : kStand; // the gauntlet weighs the arm down
     poses(b, {{0, s, Ease::Smooth}});
     breathe(b, 2.4f, s);
     if (gloved) b.pulse("gauntlet_glow", 2.4f, 0.45f, 0.9f);
@@ -426,19 +374,9 @@ AnimationDef idle(const Variant& v, const Rig& rig, bool gloved) {
 
 AnimationDef idleAiming(const Variant& v, const Rig& rig) {
     Builder b("Idle_Aiming", v, rig);
-    Stance s = kStand;
-    s.hipY = -2;
-    s.torso = -4;
-    s.lShoulder = 90; // straight at the target; gameplay turns the shoulder
-    s.lElbow = 0;
-    s.rShoulder = -12;
-    s.rElbow = 32;
-    s.lThigh = 18;
-    s.lShin = -14;
-    s.lFoot = 4;
-    s.rThigh = -14;
-    s.rShin = -8;
-    s.rFoot = 6;
+    // Straight at the target; gameplay turns the shoulder.
+    const Stance s{.hipY = -2, .torso = -4, .lShoulder = 90, .lElbow = 0, .rShoulder = -12, .rElbow = 32, .lThigh = 18,
+                   .lShin = -14, .lFoot = 4, .rThigh = -14, .rShin = -8, .rFoot = 6};
     poses(b, {{0, s, Ease::Smooth}});
     breathe(b, 1.6f, s, 0.6f);
     b.rotate(B("left_shoulder"), {{0, 90}});
@@ -447,21 +385,8 @@ AnimationDef idleAiming(const Variant& v, const Rig& rig) {
 
 AnimationDef idlePushPull(const Variant& v, const Rig& rig, bool gloved) {
     Builder b(gloved ? "Idle_PushPull_Gloved" : "Idle_PushPull", v, rig);
-    Stance s = kStand;
-    s.hipY = -4;
-    s.torso = -18;
-    s.neck = 4;
-    s.head = 10;
-    s.lShoulder = 76;
-    s.rShoulder = 70;
-    s.lElbow = 16;
-    s.rElbow = 20;
-    s.lThigh = 22;
-    s.lShin = -28;
-    s.lFoot = 6;
-    s.rThigh = -18;
-    s.rShin = -20;
-    s.rFoot = 10;
+    const Stance s{.hipY = -4, .torso = -18, .neck = 4, .head = 10, .lShoulder = 76, .lElbow = 16, .rShoulder = 70,
+                   .rElbow = 20, .lThigh = 22, .lShin = -28, .lFoot = 6, .rThigh = -18, .rShin = -20, .rFoot = 10};
     poses(b, {{0, s, Ease::Smooth}});
     breathe(b, 2.0f, s, 0.7f);
     return b.gauntlet(gloved).done();
@@ -488,20 +413,15 @@ AnimationDef peril(const Variant& v, const Rig& rig) {
     b.hold(B("right_foot"), 0);
     b.cycle(B("hip"), "translate", d, rock, 0, 1.5f, -1);
     b.cycle(B("cape_top"), "rotate", d, rock, 0.2f, 10, 2);
+    b.cycle(B("hood_tip"), "rotate", d, rock, 0.3f, 12, 0);
     for (const char* eye : {B("left_eye"), B("right_eye")}) b.scale(eye, {{0, 1.35f, 1.35f}}); // wide-eyed
     return b.gauntlet(false).done();
 }
 
 AnimationDef plantEat(const Variant& v, const Rig& rig) {
     Builder b("Plant_Eat", v, rig);
-    Stance startle = kStand;
-    startle.hipY = 3;
-    startle.torso = 8;
-    startle.head = 14;
-    startle.lShoulder = 150;
-    startle.rShoulder = 140;
-    startle.lElbow = startle.rElbow = 20;
-    Stance yanked = crouch();
+    const Stance startle{.hipY = 3, .torso = 8, .head = 14, .lShoulder = 150, .lElbow = 20, .rShoulder = 140, .rElbow = 20};
+    Stance yanked = kCrouch;
     yanked.torso = -32;
     yanked.lShoulder = 170;
     yanked.rShoulder = 160;
@@ -515,7 +435,7 @@ AnimationDef plantEat(const Variant& v, const Rig& rig) {
 
 AnimationDef plantSpit(const Variant& v, const Rig& rig) {
     Builder b("Plant_Spit", v, rig);
-    poses(b, {{0, crouch(), Ease::Smooth}, {0.6f, crouch(), Ease::Out}, {0.9f, kStand, Ease::Smooth}});
+    poses(b, {{0, kCrouch, Ease::Smooth}, {0.6f, kCrouch, Ease::Out}, {0.9f, kStand, Ease::Smooth}});
     // Tumbling out head over heels, then a squashed landing.
     b.rotate("root", {{0, 0, 0, Ease::Out}, {0.6f, -720}});
     b.scale("root", {{0, 0.4f, 0.4f, Ease::Out}, {0.45f, 1.05f, 1.05f}, {0.6f, 1.12f, 0.86f, Ease::Out}, {0.9f, 1, 1}});
@@ -526,10 +446,7 @@ AnimationDef plantSpit(const Variant& v, const Rig& rig) {
 
 AnimationDef respawn(const Variant& v, const Rig& rig) {
     Builder b("Respawn", v, rig);
-    Stance arrive = kStand;
-    arrive.lShoulder = 160;
-    arrive.rShoulder = 150;
-    arrive.head = 12;
+    const Stance arrive{.head = 12, .lShoulder = 160, .rShoulder = 150};
     poses(b, {{0, arrive, Ease::Out}, {0.5f, arrive, Ease::Smooth}, {0.8f, kStand, Ease::Smooth}});
     // Drawn together from a thin column of light.
     b.scale("root", {{0, 0.2f, 1.6f, Ease::Out}, {0.35f, 1.15f, 0.85f}, {0.55f, 0.95f, 1.05f}, {0.8f, 1, 1}});
@@ -540,14 +457,9 @@ AnimationDef respawn(const Variant& v, const Rig& rig) {
 
 AnimationDef cloneDeath(const Variant& v, const Rig& rig) {
     Builder b("Death", v, rig);
-    Stance hit = kStand;
-    hit.torso = 10;
-    hit.head = 15;
-    Stance spread = hit;
-    spread.lShoulder = 100;
-    spread.rShoulder = 80;
-    spread.lElbow = spread.rElbow = 5;
-    spread.lFoot = spread.rFoot = -30;
+    const Stance hit{.torso = 10, .head = 15};
+    const Stance spread{.torso = 10, .head = 15, .lShoulder = 100, .lElbow = 5, .rShoulder = 80, .rElbow = 5, .lFoot = -30,
+                        .rFoot = -30};
     poses(b, {{0, kStand, Ease::Out}, {0.12f, hit, Ease::Smooth}, {0.35f, spread, Ease::Smooth}, {1.2f, spread, Ease::Smooth}});
     // The double unravels upward into nothing.
     b.move("root", {{0, 0, 0}, {0.35f, 0, 2, Ease::In}, {1.2f, 0, 30}});

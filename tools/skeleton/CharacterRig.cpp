@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "Character.h"
@@ -19,8 +20,9 @@ Rgb ghost(Rgb c) {
     return Mix(Hex(0x12304a), Hex(0xb4f4ff), std::clamp(std::pow(lum, 0.75f) * 1.35f, 0.0f, 1.0f));
 }
 
-Material cloth(Rgb base, Rgb shade, float grain = 0.06f) {
+Material cloth(const Palette& p, Rgb base, Rgb shade, float grain = 0.06f) {
     Material m;
+    m.outline = p.ink;
     m.base = base;
     m.shade = shade;
     m.grain = grain;
@@ -30,6 +32,7 @@ Material cloth(Rgb base, Rgb shade, float grain = 0.06f) {
 
 Material metal(const Palette& p) {
     Material m;
+    m.outline = p.ink;
     m.base = p.metal;
     m.shade = p.metalShade;
     m.grain = 0.03f;
@@ -59,58 +62,58 @@ constexpr float kFar = 0.7f; // far limbs sit in the body's shadow
 
 // One arm at shoulder x, from the shoulder (y 82) down to the hand (y 46).
 void paintUpperArm(Canvas& c, const Palette& p, float x) {
-    c.paint(sdf::Capsule(x, 81, x, 66, 4.8f, 4.1f), cloth(p.tunic, p.tunicShade));
-    c.paint(sdf::Ellipse(x - 0.5f, 81, 5.8f, 4.6f), cloth(p.cloak, p.cloakShade)); // mantle over the shoulder
+    c.paint(sdf::Capsule(x, 81, x, 66, 4.8f, 4.1f), cloth(p, p.tunic, p.tunicShade));
+    c.paint(sdf::Ellipse(x - 0.5f, 81, 5.8f, 4.6f), cloth(p, p.cloak, p.cloakShade)); // mantle over the shoulder
 }
 
 void paintForearm(Canvas& c, const Palette& p, float x) {
-    c.paint(sdf::Capsule(x, 64, x, 51, 4.2f, 3.6f), cloth(p.tunic, p.tunicShade));
-    c.paint(sdf::RoundBox(x, 54.5f, 4.0f, 2.6f, 1.2f), cloth(p.leather, Scale(p.leather, 0.45f), 0.08f)); // bracer
+    c.paint(sdf::Capsule(x, 64, x, 51, 4.2f, 3.6f), cloth(p, p.tunic, p.tunicShade));
+    c.paint(sdf::RoundBox(x, 54.5f, 4.0f, 2.6f, 1.2f), cloth(p, p.leather, Scale(p.leather, 0.45f), 0.08f)); // bracer
 }
 
 void paintHand(Canvas& c, const Palette& p, float x) {
-    Material skin = cloth(p.skin, Scale(p.skin, 0.55f), 0.02f);
+    Material skin = cloth(p, p.skin, Scale(p.skin, 0.55f), 0.02f);
     c.paint(sdf::Union(sdf::Ellipse(x, 46, 3.6f, 4.0f), sdf::Ellipse(x + 2.6f, 47.5f, 1.6f, 2.2f), 1.0f), skin);
 }
 
 void paintThigh(Canvas& c, const Palette& p, float x) {
-    c.paint(sdf::Capsule(x, 49, x, 27, 6.2f, 4.9f), cloth(p.trousers, Scale(p.trousers, 0.45f)));
+    c.paint(sdf::Capsule(x, 49, x, 27, 6.2f, 4.9f), cloth(p, p.trousers, Scale(p.trousers, 0.45f)));
 }
 
 void paintShin(Canvas& c, const Palette& p, float x) {
-    c.paint(sdf::Capsule(x, 26, x, 9, 4.8f, 3.9f), cloth(p.trousers, Scale(p.trousers, 0.45f)));
-    c.paint(sdf::Capsule(x + 0.3f, 26.5f, x + 0.3f, 25.5f, 5.0f, 5.0f), cloth(Scale(p.trousers, 0.8f), Scale(p.trousers, 0.4f))); // knee patch
+    c.paint(sdf::Capsule(x, 26, x, 9, 4.8f, 3.9f), cloth(p, p.trousers, Scale(p.trousers, 0.45f)));
+    c.paint(sdf::Capsule(x + 0.3f, 26.5f, x + 0.3f, 25.5f, 5.0f, 5.0f), cloth(p, Scale(p.trousers, 0.8f), Scale(p.trousers, 0.4f))); // knee patch
 }
 
 void paintBoot(Canvas& c, const Palette& p, float x) {
     auto boot = sdf::Union(sdf::Union(sdf::Capsule(x, 11, x + 1.5f, 4, 4.8f, 4.6f), sdf::Ellipse(x + 6.5f, 3.6f, 5.5f, 3.6f), 2.0f),
                            sdf::RoundBox(x + 3, 1.3f, 8.5f, 1.3f, 1.0f), 1.0f);
-    c.paint(boot, cloth(p.boots, Scale(p.boots, 0.4f), 0.05f));
-    c.paint(sdf::RoundBox(x + 3, 1.0f, 8.6f, 1.0f, 0.8f), cloth(Scale(p.boots, 0.55f), Scale(p.boots, 0.3f))); // sole
-    c.paint(sdf::RoundBox(x, 11.5f, 5.4f, 1.6f, 1.0f), cloth(p.leather, Scale(p.leather, 0.45f))); // cuff
+    c.paint(boot, cloth(p, p.boots, Scale(p.boots, 0.4f), 0.05f));
+    c.paint(sdf::RoundBox(x + 3, 1.0f, 8.6f, 1.0f, 0.8f), cloth(p, Scale(p.boots, 0.55f), Scale(p.boots, 0.3f))); // sole
+    c.paint(sdf::RoundBox(x, 11.5f, 5.4f, 1.6f, 1.0f), cloth(p, p.leather, Scale(p.leather, 0.45f))); // cuff
 }
 
 void paintTorso(Canvas& c, const Palette& p) {
     // Tunic skirt below the belt, body, belt, strap, then the mantle at the collar.
-    c.paint(sdf::Polygon({{-10, 56}, {10, 56}, {12.5f, 45.5f}, {-11.5f, 45.5f}}), cloth(Scale(p.tunic, 0.9f), p.tunicShade));
-    c.paint(sdf::Capsule(0, 58, 0, 81, 9.6f, 10.2f), cloth(p.tunic, p.tunicShade));
-    c.paint(sdf::RoundBox(0, 55.5f, 10.6f, 2.3f, 1.0f), cloth(p.leather, Scale(p.leather, 0.4f), 0.08f));
+    c.paint(sdf::Polygon({{-10, 56}, {10, 56}, {12.5f, 45.5f}, {-11.5f, 45.5f}}), cloth(p, Scale(p.tunic, 0.9f), p.tunicShade));
+    c.paint(sdf::Capsule(0, 58, 0, 81, 9.6f, 10.2f), cloth(p, p.tunic, p.tunicShade));
+    c.paint(sdf::RoundBox(0, 55.5f, 10.6f, 2.3f, 1.0f), cloth(p, p.leather, Scale(p.leather, 0.4f), 0.08f));
     c.paint(sdf::RoundBox(6.5f, 55.5f, 1.8f, 1.8f, 0.5f), metal(p)); // buckle
-    c.paint(sdf::Capsule(-8, 84, 8, 58, 1.4f, 1.4f), cloth(p.leather, Scale(p.leather, 0.4f)));
-    c.paint(sdf::RoundBox(-9.5f, 52, 3.2f, 4, 1.5f), cloth(p.leather, Scale(p.leather, 0.45f))); // satchel on the hip
-    c.paint(sdf::Ellipse(0, 86.5f, 11.5f, 5.2f), cloth(p.cloak, p.cloakShade));
+    c.paint(sdf::Capsule(-8, 84, 8, 58, 1.4f, 1.4f), cloth(p, p.leather, Scale(p.leather, 0.4f)));
+    c.paint(sdf::RoundBox(-9.5f, 52, 3.2f, 4, 1.5f), cloth(p, p.leather, Scale(p.leather, 0.45f))); // satchel on the hip
+    c.paint(sdf::Ellipse(0, 86.5f, 11.5f, 5.2f), cloth(p, p.cloak, p.cloakShade));
 }
 
 void paintHood(Canvas& c, const Palette& p) {
     auto hood = sdf::Union(sdf::Union(sdf::Circle(0, 106, 14.5f), sdf::Capsule(-4, 110, -21, 124, 11, 1.6f), 4.0f),
                            sdf::Polygon({{-13.5f, 97}, {12.5f, 97}, {15, 88.5f}, {-15.5f, 88.5f}}), 3.0f);
-    Material m = cloth(p.cloak, p.cloakShade);
+    Material m = cloth(p, p.cloak, p.cloakShade);
     m.bevel = 5;
     c.paint(hood, m);
     Material seam = flat(p.cloakShade, 0.45f);
     c.paint(sdf::Capsule(-3, 119, -7, 96, 0.5f, 0.35f), seam);
-    c.paint(sdf::Ellipse(8.2f, 104, 7.6f, 10.2f), cloth(p.lining, Scale(p.lining, 0.5f))); // lining round the face
-    Material shadow = cloth(Hex(0x1a1014), Hex(0x070406), 0.02f);
+    c.paint(sdf::Ellipse(8.2f, 104, 7.6f, 10.2f), cloth(p, p.lining, Scale(p.lining, 0.5f))); // lining round the face
+    Material shadow = cloth(p, Hex(0x1a1014), Hex(0x070406), 0.02f);
     shadow.bevel = 6;
     shadow.outlineWidth = 0.5f;
     c.paint(sdf::Ellipse(9.0f, 103.5f, 5.8f, 8.6f), shadow);
@@ -124,7 +127,7 @@ void paintEye(Canvas& c, const Palette& p, float x, float size) {
 void paintCape(Canvas& c, const Palette& p) {
     auto cape = sdf::Polygon({{-11, 89}, {2.5f, 89}, {3.5f, 80}, {0.5f, 60}, {-1.5f, 42}, {-4, 31}, {-8, 34.5f}, {-12, 28.5f},
                               {-16, 34}, {-20.5f, 29.5f}, {-22.5f, 41}, {-19.5f, 61}, {-15.5f, 79}});
-    Material m = cloth(p.cloak, p.cloakShade);
+    Material m = cloth(p, p.cloak, p.cloakShade);
     m.bevel = 4;
     c.paint([cape](float x, float y) { return cape(x, y) - 0.6f; }, m);
     Material fold = flat(p.cloakShade, 0.35f);
@@ -170,8 +173,9 @@ Variant CloneVariant() {
                    &p.metal, &p.metalShade})
         *c = ghost(*c);
     p.eye = Hex(0xeaffff);
+    p.ink = Hex(0x0b2030);
     p.rune = Hex(0xffffff);
-    v.slotColor = "cdf4ffc8"; // see-through and cold
+    v.slotColor = "d8f6ffdc"; // see-through and cold
     v.hasGauntlet = false;
     return v;
 }
@@ -205,6 +209,7 @@ Rig BuildRig() {
         {"character_torso", "character_hip", 0, 0, 90, 34},
         {"character_Neck", "character_torso", 34, 0, 0, 6},
         {"character_head", "character_Neck", 6, 0, 0, 30},
+        {"character_hood_tip", "character_head", 21, 6, 54, 18},
         {"character_left_eye", "character_head", 12, -9, -90, 2},
         {"character_right_eye", "character_head", 12, -4, -90, 2},
         {"character_cape_top", "character_torso", 32, 6, 180, 22},
@@ -238,9 +243,41 @@ Rig BuildRig() {
         p.additive = additive;
         return p;
     };
+    const std::vector<BonePose> pose = r.pose();
+    // The cape hangs from a chain of three bones: each grid row follows the two
+    // bones whose origins it lies between.
     Part cape = part("cape", "character_cape_top", -24, 26, 6, 91, paintCape);
     cape.mesh = true;
-    cape.meshBones = {"character_cape_top", "character_cape_mid", "character_cape_end"};
+    cape.columns = 4;
+    cape.rows = 6;
+    const std::vector<int> chain = {r.boneIndex("character_cape_top"), r.boneIndex("character_cape_mid"),
+                                    r.boneIndex("character_cape_end")};
+    cape.weights = [chain, pose](float, float y) -> std::vector<std::pair<int, float>> {
+        for (size_t k = 0; k + 1 < chain.size(); ++k) {
+            const float ya = pose[size_t(chain[k])].y, yb = pose[size_t(chain[k + 1])].y;
+            if (y >= ya) return {{chain[k], 1.0f}};
+            if (y >= yb) {
+                const float t = (ya - y) / (ya - yb);
+                return {{chain[k], 1 - t}, {chain[k + 1], t}};
+            }
+        }
+        return {{chain.back(), 1.0f}};
+    };
+    // The hood's point flops on its own bone; the part round the face stays on the head.
+    Part hood = part("head", "character_head", -27, 85, 19, 131, paintHood);
+    hood.mesh = true;
+    hood.columns = 6;
+    hood.rows = 6;
+    const int head = r.boneIndex("character_head"), tip = r.boneIndex("character_hood_tip");
+    const BoneDef& tipDef = r.bones[size_t(tip)];
+    hood.weights = [head, tip, tipPose = pose[size_t(tip)], length = tipDef.length](float x, float y)
+        -> std::vector<std::pair<int, float>> {
+        const float c = std::cos(tipPose.rotation * kDegRad), s = std::sin(tipPose.rotation * kDegRad);
+        const float along = ((x - tipPose.x) * c + (y - tipPose.y) * s) / length;
+        const float w = std::clamp(along, 0.0f, 1.0f);
+        if (w <= 0) return {{head, 1.0f}};
+        return {{head, 1 - w}, {tip, w}};
+    };
     r.parts = {
         cape,
         part("right_upper_arm", "character_right_shoulder", -10, 61, 2, 88, far(paintUpperArm, -4)),
@@ -253,7 +290,7 @@ Rig BuildRig() {
         part("left_thigh", "character_left_thigh", -4, 21, 10, 57, near(paintThigh, 3)),
         part("left_shin", "character_left_shin", -3, 3, 9, 32, near(paintShin, 3)),
         part("left_boot", "character_left_foot", -3, -1, 18, 15, near(paintBoot, 3)),
-        part("head", "character_head", -27, 85, 19, 131, paintHood),
+        hood,
         part("right_eye", "character_right_eye", 1, 100, 7, 108, [](Canvas& c, const Palette& p) { paintEye(c, p, 4, 0.8f); }),
         part("left_eye", "character_left_eye", 5, 99, 13, 109, [](Canvas& c, const Palette& p) { paintEye(c, p, 9, 1.0f); }),
         part("left_upper_arm", "character_left_shoulder", -5, 61, 9, 88, near(paintUpperArm, 2)),

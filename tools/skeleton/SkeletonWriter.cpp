@@ -101,46 +101,34 @@ void toBone(const BonePose& b, float wx, float wy, float& lx, float& ly) {
     ly = -s * dx + c * dy;
 }
 
-// Cape: a grid over the painted rectangle, each vertex shared between the two nearest cape bones.
-void writeMesh(Writer& w, const Part& part, const Rig& rig, const std::vector<BonePose>& pose) {
-    constexpr int kCols = 4, kRows = 6;
-    std::vector<int> bones;
-    for (const std::string& b : part.meshBones) bones.push_back(rig.boneIndex(b));
+// A grid over the painted rectangle, bound to the bones the part's weights name.
+void writeMesh(Writer& w, const Part& part, const std::vector<BonePose>& pose) {
+    const int cols = part.columns, rows = part.rows;
     w.Key("type");
     w.String("mesh");
     w.Key("uvs");
     w.StartArray();
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c) {
-            w.Double(float(c) / (kCols - 1));
-            w.Double(float(r) / (kRows - 1));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            w.Double(float(c) / float(cols - 1));
+            w.Double(float(r) / float(rows - 1));
         }
     w.EndArray();
     w.Key("triangles");
     w.StartArray();
-    for (int r = 0; r + 1 < kRows; ++r)
-        for (int c = 0; c + 1 < kCols; ++c) {
-            const int i = r * kCols + c;
-            for (int v : {i, i + 1, i + kCols + 1, i, i + kCols + 1, i + kCols}) w.Int(v);
+    for (int r = 0; r + 1 < rows; ++r)
+        for (int c = 0; c + 1 < cols; ++c) {
+            const int i = r * cols + c;
+            for (int v : {i, i + 1, i + cols + 1, i, i + cols + 1, i + cols}) w.Int(v);
         }
     w.EndArray();
     w.Key("vertices");
     w.StartArray();
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c) {
-            const float wx = part.x0 + (part.x1 - part.x0) * float(c) / (kCols - 1);
-            const float wy = part.y1 - (part.y1 - part.y0) * float(r) / (kRows - 1);
-            // Weights by height between consecutive bone origins.
-            std::vector<std::pair<int, float>> influence;
-            for (size_t k = 0; k + 1 < bones.size() && influence.empty(); ++k) {
-                const float ya = pose[size_t(bones[k])].y, yb = pose[size_t(bones[k + 1])].y;
-                if (wy >= ya && k == 0) influence = {{bones[k], 1.0f}};
-                else if (wy >= yb) {
-                    const float t = (ya - wy) / (ya - yb);
-                    influence = {{bones[k], 1 - t}, {bones[k + 1], t}};
-                }
-            }
-            if (influence.empty()) influence = {{bones.back(), 1.0f}};
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const float wx = part.x0 + (part.x1 - part.x0) * float(c) / float(cols - 1);
+            const float wy = part.y1 - (part.y1 - part.y0) * float(r) / float(rows - 1);
+            const auto influence = part.weights(wx, wy);
             w.Int(int(influence.size()));
             for (auto [bone, weight] : influence) {
                 float lx, ly;
@@ -354,7 +342,7 @@ bool WriteCharacter(const Rig& rig, const Variant& v, const std::vector<Animatio
         w.Key(p.slot.c_str());
         w.StartObject();
         if (p.mesh) {
-            writeMesh(w, p, rig, pose);
+            writeMesh(w, p, pose);
         } else {
             float lx, ly;
             toBone(bone, (p.x0 + p.x1) / 2, (p.y0 + p.y1) / 2, lx, ly);

@@ -16,8 +16,21 @@
 namespace skel {
 
 namespace {
+
 constexpr int kSetup = 1, kCurrent = 2; // slot attachment states within one apply pass
+
+// The entry's last and current animation times, wrapped into one loop pass.
+void passTimes(const TrackEntry& e, float& lastTime, float& time) {
+    lastTime = e.animationLast;
+    time = e.animationTime();
+    const float d = e.animation->duration;
+    if (e.loop && d != 0) {
+        time = std::fmod(time, d);
+        if (lastTime > 0) lastTime = std::fmod(lastTime, d);
+    }
 }
+
+} // namespace
 
 AnimationState::AnimationState(const AnimationStateData& stateData)
     : data(stateData), m_empty(std::make_unique<Animation>("<empty>", std::vector<Timeline>{}, 0.0f)) {}
@@ -163,6 +176,7 @@ void AnimationState::setCurrent(int track, TrackEntry* entry, bool interrupt) {
         // An interrupted fade keeps the weight it had reached.
         if (from->mixingFrom && from->mixDuration > 0)
             entry->interruptAlpha *= std::min(1.0f, from->mixTime / from->mixDuration);
+        from->timelinesRotation.clear(); // it may have been mixing in: its turn directions start over
     }
     queue(EventType::Start, entry);
 }
@@ -253,14 +267,13 @@ bool AnimationState::apply(Skeleton& skeleton) {
         if (cur->mixingFrom) mix *= applyMixingFrom(cur, skeleton, blend);
         else if (cur->trackTime >= cur->trackEnd && !cur->next) mix = 0;
 
-        const float last = cur->animationLast, time = cur->animationTime();
+        const float time = cur->animationTime();
         const auto& timelines = cur->animation->timelines;
-        float lastTime = last, t = time;
-        if (cur->loop && cur->animation->duration != 0) {
-            t = std::fmod(t, cur->animation->duration);
-            if (lastTime > 0) lastTime = std::fmod(lastTime, cur->animation->duration);
-        }
+        float lastTime, t;
+        passTimes(*cur, lastTime, t);
         const bool fullWeight = (i == 0 && mix == 1) || blend == MixBlend::Add;
+        const bool firstFrame = cur->timelinesRotation.size() != timelines.size() * 2;
+        if (firstFrame) cur->timelinesRotation.assign(timelines.size() * 2, 0.0f);
         for (size_t ti = 0; ti < timelines.size(); ++ti) {
             const Timeline& tl = timelines[ti];
             if (tl.kind == TimelineKind::Attachment) {
@@ -269,7 +282,8 @@ bool AnimationState::apply(Skeleton& skeleton) {
             }
             MixBlend tb = blend;
             if (!fullWeight && cur->timelineModes[ti] != TrackEntry::Mode::Subsequent) tb = MixBlend::Setup;
-            tl.apply(skeleton, lastTime, t, &m_fired, mix, tb, MixDirection::In);
+            if (!fullWeight && tl.kind == TimelineKind::Rotate) applyRotate(tl, skeleton, t, mix, tb, *cur, ti, firstFrame);
+            else tl.apply(skeleton, lastTime, t, &m_fired, mix, tb, MixDirection::In);
         }
         queueEvents(cur, time);
         m_fired.clear();
@@ -301,12 +315,11 @@ float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBle
     }
     const float alphaHold = from->alpha * to->interruptAlpha, alphaMix = alphaHold * (1 - mix);
     const float time = from->animationTime();
-    float lastTime = from->animationLast, t = time;
-    if (from->loop && from->animation->duration != 0) {
-        t = std::fmod(t, from->animation->duration);
-        if (lastTime > 0) lastTime = std::fmod(lastTime, from->animation->duration);
-    }
+    float lastTime, t;
+    passTimes(*from, lastTime, t);
     const auto& timelines = from->animation->timelines;
+    const bool firstFrame = from->timelinesRotation.size() != timelines.size() * 2;
+    if (firstFrame) from->timelinesRotation.assign(timelines.size() * 2, 0.0f);
     from->totalAlpha = 0;
     for (size_t i = 0; i < timelines.size(); ++i) {
         const Timeline& tl = timelines[i];
@@ -328,6 +341,7 @@ float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBle
         }
         from->totalAlpha += alpha;
         if (tl.kind == TimelineKind::Attachment) applyAttachments(tl, skeleton, t, tb, false);
+        else if (tl.kind == TimelineKind::Rotate) applyRotate(tl, skeleton, t, alpha, tb, *from, i, firstFrame);
         else tl.apply(skeleton, lastTime, t, nullptr, alpha, tb, MixDirection::Out);
     }
     from->nextAnimationLast = time;
@@ -349,6 +363,53 @@ void AnimationState::applyAttachments(const Timeline& tl, Skeleton& skeleton, fl
         if (keyed) slot.attachmentState = m_unkeyedState + kCurrent;
     }
     if (slot.attachmentState <= m_unkeyedState) slot.attachmentState = m_unkeyedState + kSetup;
+}
+
+// Mixes a rotation the short way round as it was on the first frame of the mix,
+// following the difference through later frames, so a bone never flips halfway
+// when the two poses pass opposite each other.
+void AnimationState::applyRotate(const Timeline& tl, Skeleton& skeleton, float time, float alpha, MixBlend blend,
+                                 TrackEntry& entry, size_t index, bool firstFrame) {
+    float* memory = &entry.timelinesRotation[index * 2]; // total turn so far, last difference
+    if (firstFrame) memory[0] = 0;
+    if (alpha == 1) {
+        tl.apply(skeleton, 0, time, nullptr, 1, blend, MixDirection::In);
+        return;
+    }
+    Bone& bone = *skeleton.bones[size_t(tl.target)];
+    if (!bone.active) return;
+    float r1, r2;
+    if (time < tl.times[0]) {
+        if (blend == MixBlend::Setup) bone.rotation = bone.data.rotation;
+        if (blend != MixBlend::First) return;
+        r1 = bone.rotation;
+        r2 = bone.data.rotation;
+    } else {
+        r1 = blend == MixBlend::Setup ? bone.data.rotation : bone.rotation;
+        r2 = bone.data.rotation + tl.valueAt(0, time);
+    }
+    auto sign = [](float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; };
+    float diff = r2 - r1;
+    diff -= std::ceil(diff / 360 - 0.5f) * 360;
+    float total;
+    if (diff == 0) {
+        total = memory[0];
+    } else {
+        float lastTotal = firstFrame ? 0 : memory[0];
+        const float lastDiff = firstFrame ? diff : memory[1];
+        const bool current = diff > 0;
+        bool dir = lastTotal >= 0;
+        // The difference crossing 0 (not 180) changes direction; after a whole turn it is a loop.
+        if (sign(lastDiff) != sign(diff) && std::fabs(lastDiff) <= 90) {
+            if (std::fabs(lastTotal) > 180) lastTotal += 360 * sign(lastTotal);
+            dir = current;
+        }
+        total = diff + lastTotal - std::fmod(lastTotal, 360.0f);
+        if (dir != current) total += 360 * sign(lastTotal);
+        memory[0] = total;
+    }
+    memory[1] = diff;
+    bone.rotation = r1 + total * alpha;
 }
 
 // ---- modes ------------------------------------------------------------------

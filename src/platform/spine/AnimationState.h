@@ -63,6 +63,8 @@ private:
     bool updateMixingFrom(TrackEntry* to, float delta);
     float applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBlend blend);
     void applyAttachments(const Timeline& t, Skeleton& skeleton, float time, MixBlend blend, bool keyed);
+    void applyRotate(const Timeline& t, Skeleton& skeleton, float time, float alpha, MixBlend blend, TrackEntry& entry,
+                     size_t index, bool firstFrame);
     void queueEvents(TrackEntry* entry, float animationTime);
     void computeModes();
     void computeHold(TrackEntry* entry, std::vector<uint32_t>& seen);

@@ -4,15 +4,6 @@
 
 namespace skel {
 
-void Skin::setAttachment(int slot, const std::string& key, std::unique_ptr<Attachment> attachment) {
-    attachments[{slot, key}] = std::move(attachment);
-}
-
-Attachment* Skin::getAttachment(int slot, std::string_view key) const {
-    auto it = attachments.find(std::pair<int, std::string>(slot, std::string(key)));
-    return it == attachments.end() ? nullptr : it->second.get();
-}
-
 SkeletonData::SkeletonData() = default;
 SkeletonData::~SkeletonData() = default;
 

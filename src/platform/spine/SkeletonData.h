@@ -2,13 +2,13 @@
 // Setup-pose data shared by every skeleton instance made from one file:
 // bones, slots, skins, events and animations. Read by SkeletonJson.
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/spine/Attachment.h"
+#include "platform/spine/Skin.h"
 
 namespace skel {
 
@@ -45,17 +45,6 @@ struct EventData {
     std::string stringValue;
     std::string audioPath;
     float volume = 1, balance = 0;
-};
-
-class Skin {
-public:
-    explicit Skin(std::string skinName) : name(std::move(skinName)) {}
-    void setAttachment(int slot, const std::string& key, std::unique_ptr<Attachment> attachment);
-    Attachment* getAttachment(int slot, std::string_view key) const;
-
-    std::string name;
-    std::vector<int> bones; // skin-required bones this skin switches on
-    std::map<std::pair<int, std::string>, std::unique_ptr<Attachment>, std::less<>> attachments;
 };
 
 class SkeletonData {

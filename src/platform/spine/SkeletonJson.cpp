@@ -17,6 +17,8 @@
 
 #include "platform/spine/Animation.h"
 #include "platform/spine/Atlas.h"
+#include "platform/spine/MeshAttachment.h"
+#include "platform/spine/RegionAttachment.h"
 #include "platform/spine/SkeletonData.h"
 
 namespace skel {
@@ -87,14 +89,16 @@ bool readFloats(const Value* v, std::vector<float>& out, float mul = 1) {
 }
 
 // Largest key time anywhere below v: the duration counts timelines we skip.
-float maxKeyTime(const Value& v) {
+// Real files nest a handful of levels; depth stops a hostile file early.
+float maxKeyTime(const Value& v, int depth = 0) {
     float t = 0;
+    if (depth > 16) return t;
     if (v.IsArray()) {
-        for (const Value& e : v.GetArray()) t = std::max(t, maxKeyTime(e));
+        for (const Value& e : v.GetArray()) t = std::max(t, maxKeyTime(e, depth + 1));
     } else if (v.IsObject()) {
         for (auto& m : v.GetObject()) {
-            if (m.name == "time" && m.value.IsNumber()) t = std::max(t, float(m.value.GetDouble()));
-            else t = std::max(t, maxKeyTime(m.value));
+            if (m.name == "time" && m.value.IsNumber()) t = std::max(t, num(v, "time", 0));
+            else t = std::max(t, maxKeyTime(m.value, depth + 1));
         }
     }
     return t;
@@ -207,7 +211,8 @@ private:
 
 std::unique_ptr<SkeletonData> Reader::read(std::string_view json) {
     rapidjson::Document doc;
-    doc.Parse(json.data(), json.size());
+    // Iterative: a deeply nested file cannot exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
     if (doc.HasParseError()) {
         fail("invalid JSON at offset " + std::to_string(doc.GetErrorOffset()) + ": " +
              rapidjson::GetParseError_En(doc.GetParseError()));

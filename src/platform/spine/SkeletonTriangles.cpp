@@ -1,5 +1,7 @@
 #include "platform/spine/SkeletonTriangles.h"
 
+#include "platform/spine/MeshAttachment.h"
+#include "platform/spine/RegionAttachment.h"
 #include "platform/spine/Skeleton.h"
 
 namespace skel {

@@ -39,6 +39,7 @@ struct TrackEntry {
     AnimationStateListener listener;
     std::vector<Mode> timelineModes;            // per timeline of animation
     std::vector<TrackEntry*> timelineHoldMix;   // per timeline, for Mode::HoldMix
+    std::vector<float> timelinesRotation;       // per timeline: mix angle so far, last bone difference
 
     // Animation time for the current track time (wrapped when looping).
     float animationTime() const;

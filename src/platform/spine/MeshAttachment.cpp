@@ -1,7 +1,6 @@
-#include "platform/spine/Attachment.h"
+#include "platform/spine/MeshAttachment.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/spine/Atlas.h"
 #include "platform/spine/Bone.h"
@@ -9,36 +8,6 @@
 #include "platform/spine/Slot.h"
 
 namespace skel {
-
-void RegionAttachment::setRegion(const AtlasRegion& r) {
-    region = &r;
-    const float ow = r.originalWidth > 0 ? float(r.originalWidth) : 1;
-    const float oh = r.originalHeight > 0 ? float(r.originalHeight) : 1;
-    const float rsx = width / ow * scaleX, rsy = height / oh * scaleY;
-    const float x1 = -width / 2 * scaleX + r.offsetX * rsx;
-    const float y1 = -height / 2 * scaleY + r.offsetY * rsy;
-    const float x2 = x1 + r.width * rsx;
-    const float y2 = y1 + r.height * rsy;
-    const float rad = rotation * 3.14159265358979323846f / 180.0f;
-    const float co = std::cos(rad), s = std::sin(rad);
-    const float corners[8] = {x1, y1, x1, y2, x2, y2, x2, y1};
-    for (int i = 0; i < 8; i += 2) {
-        offsets[i] = x + corners[i] * co - corners[i + 1] * s;
-        offsets[i + 1] = y + corners[i] * s + corners[i + 1] * co;
-    }
-    if (r.degrees == 90) {
-        const float rotated[8] = {r.u2, r.v2, r.u, r.v2, r.u, r.v, r.u2, r.v};
-        std::copy(rotated, rotated + 8, uvs);
-    } else {
-        const float straight[8] = {r.u, r.v2, r.u, r.v, r.u2, r.v, r.u2, r.v2};
-        std::copy(straight, straight + 8, uvs);
-    }
-}
-
-void RegionAttachment::computeWorldVertices(const Bone& bone, float* out, int offset, int stride) const {
-    for (int i = 0; i < 8; i += 2, offset += stride)
-        bone.localToWorld(offsets[i], offsets[i + 1], out[offset], out[offset + 1]);
-}
 
 void MeshAttachment::setRegion(const AtlasRegion& r) {
     region = &r;
@@ -115,4 +84,3 @@ void MeshAttachment::computeWorldVertices(const Slot& slot, int start, int count
 }
 
 } // namespace skel
-
