@@ -34,7 +34,10 @@ ContentServices RecordingServices::Services() {
         auto it = textures.find(name);
         return it == textures.end() ? nullptr : it->second.get();
     };
-    s.findDynamicMesh = [](const std::string&) -> Mesh* { return nullptr; };
+    s.findDynamicMesh = [this](const std::string& name) -> Mesh* {
+        auto it = meshes.find(name);
+        return it == meshes.end() ? nullptr : &it->second;
+    };
     s.createStaticMesh = [](const std::string&, const std::vector<VertexPCT>&, const std::vector<uint32_t>&) -> Mesh* {
         return nullptr;
     };

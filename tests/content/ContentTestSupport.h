@@ -3,6 +3,7 @@
 // texture catalogue stand-in, and services that record what loaders ask for.
 #include "content/ContentServices.h"
 #include "physics/Collider.h"
+#include "render/Mesh.h"
 #include "render/Texture.h"
 #include <fstream>
 #include <map>
@@ -27,6 +28,7 @@ struct RecordingServices {
     std::vector<std::string> songsStarted, songsFaded;
     std::string playing;                                      // the song isPlaying answers for
     float screenWidth = 1280;
+    std::map<std::string, Mesh> meshes;                       // what findDynamicMesh knows
 
     // A texture of rows x columns frames.
     Texture* AddTexture(const std::string& name, int rows, int columns);

@@ -3,6 +3,7 @@
 #include "content/ObjectLoader.h"
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
+#include "gameplay/Wave.h"
 #include "physics/RigidBody.h"
 #include "render/Light.h"
 #include "render/Sprite.h"
@@ -28,6 +29,7 @@ const char* kPrefabs = R"({
         "Unknown": {"Whatever": 1}
     },
     "Ghost": {"Sprite": {}},
+    "Pool": {"Transform": {"Position": [0, 0, 4]}, "Sprite": {"Texture": "Water.png"}, "Wave": {"NodeCount": 21}},
     "Broken": 12
 })";
 
@@ -41,6 +43,7 @@ struct Fixture {
 
     Fixture() {
         prefabs.path = folder.Write("objectList.json", kPrefabs);
+        recording.meshes["wave21"];
         prefabs.services = recording.Services();
         prefabs.world = &world;
         placer.services = recording.Services();
@@ -101,6 +104,17 @@ TEST(ObjectLoaderTest, ObjectsOfOnePrefabShareNoState) {
     EXPECT_EQ(EntitySet(b), 1u);
     EXPECT_TRUE(f.world.Transforms(1)->Find(b));
     EXPECT_FALSE(f.world.Transforms(0)->Find(b));
+}
+
+TEST(ObjectLoaderTest, AWaveGivesItsSpriteTheWaterSurfaceMesh) {
+    Fixture f;
+    Entity e = f.prefabs.Instantiate("Pool", true, 0);
+    auto* wave = f.Get<Wave>(e, CWave);
+    ASSERT_TRUE(wave);
+    EXPECT_EQ(wave->NodeCount, 21u);
+    EXPECT_EQ(wave->vertices.size(), 42u);
+    EXPECT_EQ(wave->mesh, &f.recording.meshes["wave21"]);
+    EXPECT_EQ(f.SpriteOf(e)->mesh, wave->mesh);
 }
 
 TEST(LevelObjectLoaderTest, PlacementReplacesThePrefabPositionAndDefaultsToTheOrigin) {

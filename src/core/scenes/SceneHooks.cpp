@@ -2,6 +2,10 @@
 #include "audio/AudioSystem.h"
 #include "core/Engine.h"
 #include "core/Input.h"
+#include "ecs/World.h"
+#include "platform/spine/AnimationState.h"
+#include "platform/spine/TrackEntry.h"
+#include "render/SpineAnimation.h"
 #include "render/TextureLoader.h"
 
 namespace {
@@ -30,8 +34,21 @@ void FinishTextureLoading() {
 }
 // Each becomes a call into its system when that system exists.
 void SetUpPlayer() {}
-void PlayAnimation(Entity entity, const std::string& animation, bool loop) {}
-void QueueAnimation(Entity entity, const std::string& animation, bool loop, float mix) {}
+skel::AnimationState* StateOf(Entity entity) {
+    World* world = GetEngine().world;
+    auto* animation = world ? static_cast<SpineAnimation*>(world->GetComponent(entity, CSpineAnimation)) : nullptr;
+    return animation ? animation->state.get() : nullptr;
+}
+void PlayAnimation(Entity entity, const std::string& animation, bool loop) {
+    if (skel::AnimationState* state = StateOf(entity))
+        state->setAnimation(0, animation, loop);
+}
+// After the current animation, cross-fading over `mix` seconds.
+void QueueAnimation(Entity entity, const std::string& animation, bool loop, float mix) {
+    if (skel::AnimationState* state = StateOf(entity))
+        if (skel::TrackEntry* entry = state->addAnimation(0, animation, loop, 0))
+            entry->mixDuration = mix;
+}
 bool NewGameStarted() { return false; }
 void ToggleEditorWindows() {}
 void ResetGlobalDistortion() {}
