@@ -13,7 +13,8 @@ bool ReadJsonFile(const std::string& path, rapidjson::Document& doc) {
         return false;
     char buffer[4096];
     rapidjson::FileReadStream stream(f, buffer, sizeof(buffer));
-    doc.ParseStream(stream);
+    // Iterative: a hostile file nested a million levels deep cannot exhaust the stack.
+    doc.ParseStream<rapidjson::kParseIterativeFlag>(stream);
     std::fclose(f);
     if (doc.HasParseError()) {
         ReportContent(path, std::string("not valid JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) +

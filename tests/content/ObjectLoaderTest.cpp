@@ -173,9 +173,10 @@ TEST(LevelObjectLoaderTest, GroupsCountFromAThousandAndAMissingPrefabConsumesIts
 TEST(LevelObjectLoaderTest, MalformedObjectFilesPlaceNothingAndSayWhich) {
     Fixture f;
     std::vector<Entity> created;
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<const char*, std::string> cases[] = {
         {"truncated.json", R"({"Crate": {"Position": [1, 2)"},
         {"array.json", R"([{"Crate": {}}])"},
+        {"deep.json", "{\"Crate\": " + std::string(200000, '[')},
     };
     for (const auto& [name, text] : cases) {
         testing::internal::CaptureStdout();
