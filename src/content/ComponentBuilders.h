@@ -2,7 +2,7 @@
 // Turns one component definition of a prefab into a prototype component. One
 // builder per component type name; the prefab loader stores what they return.
 #include "content/ContentServices.h"
-#include "content/JsonFile.h"
+#include "core/JsonFile.h"
 #include "ecs/Component.h"
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include "content/LevelLoader.h"
-#include "content/JsonFile.h"
+#include "core/JsonFile.h"
 #include "core/Engine.h"
 #include "ecs/MessageSystem.h"
 #include "ecs/TransformManager.h"

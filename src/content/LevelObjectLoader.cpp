@@ -1,5 +1,5 @@
 #include "content/LevelObjectLoader.h"
-#include "content/JsonFile.h"
+#include "core/JsonFile.h"
 #include "content/ObjectLoader.h"
 #include "core/Engine.h"
 #include "ecs/TransformManager.h"

@@ -1,5 +1,5 @@
 #include "content/TiledLoader.h"
-#include "content/JsonFile.h"
+#include "core/JsonFile.h"
 #include "core/Engine.h"
 #include "ecs/Transform.h"
 #include "ecs/World.h"

@@ -5,7 +5,7 @@
 //
 // The loaders report problems as lines on standard output and the error stream;
 // the checker captures both and counts every line as one problem.
-#include "content/JsonFile.h"
+#include "core/JsonFile.h"
 #include "content/LevelLoader.h"
 #include "content/ObjectLoader.h"
 #include "ecs/World.h"
@@ -182,11 +182,11 @@ int main(int argc, char** argv) {
         std::printf("contentcheck: cannot enter %s\n", game.c_str());
         return 2;
     }
-    game = ".";
+    const std::string root = "."; // paths below are relative to the game folder
     Checker check;
-    bool haveTextures = check.ReadTextureList(game);
-    check.ReadSoundList(game);
-    check.ReadSkeletonList(game);
+    bool haveTextures = check.ReadTextureList(root);
+    check.ReadSoundList(root);
+    check.ReadSkeletonList(root);
 
     World world;
     ObjectLoader prefabs;

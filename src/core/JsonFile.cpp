@@ -1,4 +1,4 @@
-#include "content/JsonFile.h"
+#include "core/JsonFile.h"
 #include <rapidjson/error/en.h>
 #include <rapidjson/filereadstream.h>
 #include <cstdio>
@@ -7,8 +7,10 @@ void ReportContent(const std::string& file, const std::string& text) {
     std::printf("%s: %s\n", file.c_str(), text.c_str());
 }
 
-bool ReadJsonFile(const std::string& path, rapidjson::Document& doc) {
+bool ReadJsonFile(const std::string& path, rapidjson::Document& doc, bool* missing) {
     FILE* f = std::fopen(path.c_str(), "rb");
+    if (missing)
+        *missing = f == nullptr;
     if (!f)
         return false;
     char buffer[4096];
