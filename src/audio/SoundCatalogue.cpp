@@ -1,10 +1,10 @@
 #include "audio/SoundCatalogue.h"
+#include "core/JsonFile.h"
 #include "audio/SoundDevice.h"
 #include <algorithm>
 #include <cstdio>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
-#include <rapidjson/filereadstream.h>
 
 namespace {
 std::string Problem(const char* key, const char* what) {
@@ -78,23 +78,10 @@ SoundCatalogue::SoundCatalogue() = default;
 SoundCatalogue::~SoundCatalogue() = default;
 
 bool SoundCatalogue::Load() {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    char buffer[4096];
-    rapidjson::FileReadStream stream(file, buffer, sizeof buffer);
     rapidjson::Document doc;
-    doc.ParseStream(stream);
-    std::fclose(file);
-    if (doc.HasParseError()) {
-        std::printf("%s: %s (at byte %zu); no sounds\n", path.c_str(),
-                    rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
+    // A missing file is quiet; a broken one is reported there, and there are no sounds.
+    if (!ReadJsonFile(path, doc))
         return false;
-    }
-    if (!doc.IsObject()) {
-        std::printf("%s: the file is not an object of sound names; no sounds\n", path.c_str());
-        return false;
-    }
     std::vector<const std::string*> documentOrder;
     for (const auto& member : doc.GetObject()) {
         std::string name(member.name.GetString(), member.name.GetStringLength());

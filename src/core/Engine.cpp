@@ -1,6 +1,8 @@
 #include "core/Engine.h"
 #include "audio/AudioSystem.h"
 #include "audio/SoundCatalogue.h"
+#include "content/LevelLoader.h"
+#include "content/ObjectLoader.h"
 #include "core/CameraList.h"
 #include "core/EngineSystem.h"
 #include "core/Input.h"
@@ -66,8 +68,8 @@ bool Engine::Init() {
     ISystem* achievementsSystem = new PlaceholderSystem("Achievements");
     window = new EngineSystem();
     ISystem* graphicsSystem = graphics = new Graphics();
-    ISystem* objectLoaderSystem = new PlaceholderSystem("Object Loader");
-    ISystem* levelLoaderSystem = new PlaceholderSystem("Level Loader");
+    ISystem* objectLoaderSystem = objectLoader = new ObjectLoader();
+    ISystem* levelLoaderSystem = levelLoader = new LevelLoader();
     ISystem* aabbTreeSystem = aabbTree = new AABBTree();
     textures = new TextureLoader();
     sounds = new SoundCatalogue();

@@ -2,6 +2,11 @@
 #include "audio/AudioListener.h"
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
+#include "gameplay/Door.h"
+#include "gameplay/Player.h"
+#include "gameplay/Tutorial.h"
+#include "gameplay/Wave.h"
+#include "render/Light.h"
 #include "physics/Collider.h"
 #include "physics/RigidBody.h"
 #include "render/AnimationManager.h"
@@ -38,6 +43,12 @@ void CreateWorldManagers(World& world) {
     auto* texts = new ComponentManager<Text>();
     world.SetManager(CText, texts, texts);
     world.SetManager(CAudioListener, new ComponentManager<AudioListener>(), new ComponentManager<AudioListener>());
+    // Plain stores for the records content fills; their systems may replace them.
+    world.SetManager(CPlayer, new NodeComponentManager<Player>(), new NodeComponentManager<Player>());
+    world.SetManager(CDoor, new NodeComponentManager<Door>(), new NodeComponentManager<Door>());
+    world.SetManager(CTutorial, new ComponentManager<Tutorial, true>(), new ComponentManager<Tutorial, true>());
+    world.SetManager(CWave, new ComponentManager<Wave, true>(), new ComponentManager<Wave, true>());
+    world.SetManager(CLight, new ComponentManager<Light, true>(), new ComponentManager<Light, true>());
 }
 
 void CompactSpriteManager(BaseComponentManager* manager) {

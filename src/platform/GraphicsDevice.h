@@ -26,7 +26,7 @@ struct ObjectConstants {
         float f;
         int32_t i;
     } param0 = {0.0f}; // sprite parameter; light count for the merge; blur step x
-    float param1 = 0;  // blur step y
+    float param1 = 0;  // blur step y; 1 marks the aberration composition
     int32_t param2 = 0; // blur direction
     float pad = 0;
 };

@@ -191,6 +191,7 @@ void Graphics::PostProcess(int mode) {
         d.SetRenderTarget(RenderTarget::BackBuffer);
         ShaderProgram& p = *programs[ShaderAberration];
         p.constants.param0.f = aberrationStrength;
+        p.constants.param1 = 1; // composition, not a sprite
         uint32_t scene = d.TargetTexture(RenderTarget::SceneBuffer, 0);
         p.DrawFullscreen(d, fullscreenMatrix, environmentColour, &scene, 1);
     } else {

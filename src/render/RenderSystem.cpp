@@ -1,4 +1,6 @@
 #include "render/RenderSystem.h"
+#include "content/LevelLoader.h"
+#include "core/Scene.h"
 #include "core/CameraList.h"
 #include "core/Engine.h"
 #include "ecs/Message.h"
@@ -107,18 +109,30 @@ void RenderSystem::OnRoomTransit(const Message& message) {
     if (transitionOffset == Vec2{})
         transitionOffset = {3840, 0}; // rooms without an offset sit one double screen right
     transitionActive = true;
-    // Still to come with level loading: switching the simulation bits off.
+    // Physics, gameplay, transit and water wait while the camera pans.
+    GetEngine().systemMask &= ~MaskGroup::Simulation;
 }
 
 void RenderSystem::OnTransitPanDone() {
     if (!transitionActive)
         return;
-    // Still to come with level loading: exchange the rooms, destroy the old room's
-    // entities, compact its stores and post the level-started message.
+    Engine& engine = GetEngine();
+    if (engine.levelLoader)
+        engine.levelLoader->ExchangeRooms();
     transitionActive = false;
+    if (engine.messageSystem)
+        engine.messageSystem->Post(Message(MsgLevelLoaded)); // the new room starts
 }
 
 void RenderSystem::OnLevelStarted() {
-    // Still to come with level loading: centre the camera on the level and switch
-    // the simulation bits back on.
+    Engine& engine = GetEngine();
+    if (engine.GetCurrentSceneIndex() != SceneIndexGameplay)
+        return;
+    if (Camera* view = engine.cameras ? engine.cameras->View() : nullptr) {
+        float width = engine.levelLoader ? engine.levelLoader->GetCurrentLevelSize().x : 0;
+        view->position = {(1920 - width) * 0.5f, 0, 0};
+        view->panTarget = view->position;
+        view->dirty = true;
+    }
+    engine.systemMask |= MaskGroup::Simulation;
 }

@@ -3,8 +3,9 @@
 // scene target, then (during a room transition) the room being entered, shifted.
 //
 //   Draw     current room, entering room, particles (the particle pass joins later)
-//   Receive  6 starts a transition, 13 ends it, 7 starts the level; the level
-//            loading work fills these in
+//   Receive  6 starts a transition (simulation off), 13 ends it (rooms exchanged,
+//            the old one destroyed, 7 posted), 7 in gameplay centres the view on
+//            the level and switches the simulation on
 #include "core/ISystem.h"
 #include "core/Math.h"
 #include "ecs/Observer.h"

@@ -56,7 +56,10 @@ void ShaderProgram::DrawSprite(GraphicsDevice& device, uint32_t indexCount, uint
     device.SetRasterState(flip == FlipRasterizer ? RasterState::Mirrored : RasterState::Normal);
     constants.colour = colour;
     WriteTransform(constants, transform);
+    // A sprite carries one parameter; the others belong to composition passes.
     constants.param0.f = parameter;
+    constants.param1 = 0;
+    constants.param2 = 0;
     device.SetConstants(constants, hasUV ? &uv : nullptr);
     device.Draw(indexCount, vertexCount);
 }

@@ -1,4 +1,5 @@
 #include "render/SpineAnimManager.h"
+#include "core/JsonFile.h"
 #include "core/Engine.h"
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
@@ -12,7 +13,6 @@
 #include "platform/spine/SkeletonJson.h"
 #include "platform/spine/SkeletonTriangles.h"
 #include <rapidjson/document.h>
-#include <rapidjson/filereadstream.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -27,21 +27,14 @@ void UploadMesh(Mesh* mesh, const VertexPCT* vertices, uint32_t count) { mesh->U
 
 constexpr size_t MaxNameLength = 511;
 
+// Like every content file, but a missing list is worth a line here.
 bool ReadJson(const std::string& path, rapidjson::Document& doc) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    bool missing = false;
+    if (ReadJsonFile(path, doc, &missing))
+        return true;
+    if (missing)
         std::printf("%s: cannot open\n", path.c_str());
-        return false;
-    }
-    char buffer[4096];
-    rapidjson::FileReadStream stream(file, buffer, sizeof(buffer));
-    doc.ParseStream(stream);
-    std::fclose(file);
-    if (doc.HasParseError()) {
-        std::printf("%s: not valid JSON (offset %zu)\n", path.c_str(), doc.GetErrorOffset());
-        return false;
-    }
-    return true;
+    return false;
 }
 
 // A string member cut to the name length the catalogue keeps; empty (reported) when absent.
@@ -112,8 +105,8 @@ bool SpineAnimManager::LoadCatalogue(const std::string& listPath, const std::str
                                      std::string& error) {
     rapidjson::Document doc;
     if (ReadJson(listPath, doc)) {
-        auto list = doc.IsObject() ? doc.FindMember("spine") : doc.MemberEnd();
-        if (!doc.IsObject() || list == doc.MemberEnd() || !list->value.IsArray()) {
+        auto list = doc.FindMember("spine");
+        if (list == doc.MemberEnd() || !list->value.IsArray()) {
             std::printf("%s: \"spine\" missing or not an array\n", listPath.c_str());
         } else {
             for (const rapidjson::Value& entry : list->value.GetArray()) {
@@ -140,10 +133,6 @@ void SpineAnimManager::LoadMixes(const std::string& mixPath) {
     rapidjson::Document doc;
     if (!ReadJson(mixPath, doc))
         return;
-    if (!doc.IsObject()) {
-        std::printf("%s: not an object\n", mixPath.c_str());
-        return;
-    }
     for (auto& member : doc.GetObject()) {
         std::string name(member.name.GetString(), member.name.GetStringLength());
         auto record = skeletons.find(name);

@@ -1,8 +1,8 @@
 #include "render/TextureLoader.h"
+#include "core/JsonFile.h"
 #include "core/Engine.h"
 #include "render/Graphics.h"
 #include <rapidjson/document.h>
-#include <rapidjson/filereadstream.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -40,17 +40,12 @@ std::string TextureLoader::CatalogueName(const std::string& path) {
 
 bool TextureLoader::Load(const std::string& listPath) {
     m_listPath = listPath;
-    FILE* file = std::fopen(listPath.c_str(), "rb");
-    if (!file)
-        return false;
-    char buffer[4096];
-    rapidjson::FileReadStream stream(file, buffer, sizeof(buffer));
     rapidjson::Document doc;
-    doc.ParseStream(stream);
-    std::fclose(file);
+    bool missing = false;
     const char* list = listPath.c_str();
-    if (doc.HasParseError() || !doc.IsObject()) {
-        std::printf("%s: not a JSON object; no textures loaded\n", list);
+    if (!ReadJsonFile(listPath, doc, &missing)) {
+        if (missing)
+            return false;
         AddBuiltIns();
         return true;
     }

@@ -1,7 +1,9 @@
 #include "settings/SettingsLoader.h"
+#include "content/LevelLoader.h"
 #include "core/Engine.h"
 #include "core/EngineSystem.h"
 #include "core/Input.h"
+#include "core/JsonFile.h"
 #include "platform/Window.h"
 #include "render/Graphics.h"
 #include "ecs/MessageSystem.h"
@@ -9,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <rapidjson/document.h>
-#include <rapidjson/filereadstream.h>
 #include <rapidjson/filewritestream.h>
 #include <rapidjson/prettywriter.h>
 
@@ -151,8 +152,11 @@ void ApplyResolution(int width, int height) {
         engine.graphics->Resize(width, height);
 }
 
-// The level loader's level that has just loaded; the loader is not built yet.
-std::string LoadedLevelName() { return ""; }
+// The level loader's level that has just loaded.
+std::string LoadedLevelName() {
+    LevelLoader* loader = GetEngine().levelLoader;
+    return loader ? loader->currentLevel : std::string();
+}
 
 } // namespace
 
@@ -195,18 +199,10 @@ bool SettingsLoader::Load() {
 }
 
 bool SettingsLoader::LoadFrom(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    char buffer[4096];
-    rapidjson::FileReadStream stream(file, buffer, sizeof(buffer));
     rapidjson::Document doc;
-    doc.ParseStream(stream);
-    std::fclose(file);
-    if (doc.HasParseError() || !doc.IsObject()) {
-        std::printf("Settings: %s is not a JSON object; it is not used\n", path.c_str());
+    // A broken file is reported there and then not used: the caller falls back.
+    if (!ReadJsonFile(path, doc))
         return false;
-    }
     bool hadWidth = false;
     for (const Field& f : Fields(*this)) {
         auto member = doc.FindMember(f.key);

@@ -189,3 +189,23 @@ TEST_F(RenderScreenshot, MissingProgramDrawsNothingAndGameGoesOn) {
     EXPECT_PIXEL(At(p, 0, 0), ToSrgb(0.1f), ToSrgb(0.2f), ToSrgb(0.3f));
     EXPECT_EQ(graphics.Device()->DebugErrorCount(), 0);
 }
+
+// The maker logo draws through the aberration program as a sprite: with no effect
+// it shows its own texture and leaves the rest of the screen alone; with one it
+// splits the channels at the sprite's edge.
+TEST_F(RenderScreenshot, AberrationSpriteShowsItsOwnTexture) {
+    Sprite logo;
+    logo.texture = textures.Find("halves.tga");
+    logo.shader = ShaderAberration;
+    Entity e = Place({-500, 200}, 3, {600, 300}, logo); // off centre: its own uv, not the screen's
+    std::vector<uint8_t> plain = Frame(PostAberration);
+    EXPECT_PIXEL(At(plain, -650, 200), HalfLeft.r, HalfLeft.g, HalfLeft.b);
+    EXPECT_PIXEL(At(plain, -350, 200), HalfRight.r, HalfRight.g, HalfRight.b);
+    EXPECT_PIXEL(At(plain, -800, -450), ToSrgb(0.1f), ToSrgb(0.2f), ToSrgb(0.3f));
+
+    world.Manager<SpriteManager>(0, CSprite)->Find(e)->parameter = 0.5f; // a 5% split
+    std::vector<uint8_t> split = Frame(PostAberration);
+    Pixel seam = At(split, -494, 200); // just right of the seam: red from the right half
+    EXPECT_NE(seam.b, HalfRight.b);
+    EXPECT_EQ(graphics.Device()->DebugErrorCount(), 0);
+}

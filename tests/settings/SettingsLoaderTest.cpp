@@ -176,3 +176,14 @@ TEST_F(SettingsFixture, LevelProgressComparesNamesAsStrings) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(SettingsFixture, DeeplyNestedFileIsRejectedWithoutExhaustingTheStack) {
+    WriteUser(std::string(200000, '[') + std::string(200000, ']'));
+    std::ofstream(folder + "defaults.json") << R"({"Gravity": 7.0})";
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(settings.Load());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(settings.gravity, 7.0f);
+}
+} // namespace

@@ -34,6 +34,8 @@ EngineDriver::EngineDriver(DriverOptions options) : m_options(std::move(options)
     engine.Init();
     if (engine.window && engine.window->GetWindow())
         engine.window->GetWindow()->SetClientSize(m_options.width, m_options.height);
+    if (engine.graphics)
+        engine.graphics->Resize(m_options.width, m_options.height);
 }
 
 EngineDriver::~EngineDriver() {

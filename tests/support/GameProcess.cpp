@@ -35,17 +35,40 @@ std::string WindowName(Display* display, Window window) {
     return name;
 }
 
-Window FindByName(Display* display, Window root, const std::string& caption) {
+// Windows of tests running beside this one come and go while the tree is read;
+// a query on one that has just gone is not an error here.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The process that made the window, or 0 when it does not say.
+unsigned long WindowPid(Display* display, Window window) {
+    Atom netPid = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count, after, pid = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, netPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success && data) {
+        if (count == 1)
+            pid = *reinterpret_cast<unsigned long*>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+// Another test's engine may show a window of the same caption on the same server;
+// only the child's own window counts.
+Window FindByName(Display* display, Window root, const std::string& caption, pid_t pid) {
     Window parent, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, root, &root, &parent, &children, &count))
         return 0;
     Window found = 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
-        if (WindowName(display, children[i]) == caption)
+        if (WindowName(display, children[i]) == caption &&
+            WindowPid(display, children[i]) == static_cast<unsigned long>(pid))
             found = children[i];
         else
-            found = FindByName(display, children[i], caption);
+            found = FindByName(display, children[i], caption, pid);
     }
     if (children)
         XFree(children);
@@ -92,12 +115,15 @@ bool GameProcess::WaitForWindow(const std::string& caption, double seconds) {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
+    auto previous = XSetErrorHandler(IgnoreXError);
     auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < deadline && !m_window) {
-        m_window = FindByName(display, DefaultRootWindow(display), caption);
+        m_window = FindByName(display, DefaultRootWindow(display), caption, m_pid);
         if (!m_window)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return m_window != 0;
 }

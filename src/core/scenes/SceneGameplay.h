@@ -1,0 +1,17 @@
+#pragma once
+// Gameplay: the level loader's start level in room slot 0. With Shift held, N
+// skips to the next room and B jumps to the successor of "Level 20".
+#include "core/Scene.h"
+#include "core/scenes/SceneHooks.h"
+
+class SceneGameplay : public Scene {
+public:
+    SceneGameplay();
+    void Enter() override;
+    void Load() override;
+    void Update(float dt) override;
+    void Unload() override;
+    void Free() override;
+
+    SceneHooks hooks;
+};

@@ -1,0 +1,61 @@
+#include "core/scenes/SceneHooks.h"
+#include "audio/AudioSystem.h"
+#include "core/Engine.h"
+#include "core/Input.h"
+#include "ecs/World.h"
+#include "platform/spine/AnimationState.h"
+#include "platform/spine/TrackEntry.h"
+#include "render/SpineAnimation.h"
+#include "render/TextureLoader.h"
+
+namespace {
+bool IsDown(int code) {
+    Input* input = GetEngine().input;
+    return input && input->IsDown(code);
+}
+bool IsDownOnce(int code) {
+    Input* input = GetEngine().input;
+    return input && input->IsDownOnce(code);
+}
+// The gamepad's confirm press (A) this frame.
+bool PadStartOrAPressed() {
+    Input* input = GetEngine().input;
+    return input && input->gamepadMode && (input->pressed & PressedConfirm);
+}
+void PlaySound(const std::string& sound) {
+    if (AudioSystem* audio = GetEngine().audio)
+        audio->Play(sound, NoEntity, false);
+}
+void FinishTextureLoading() {
+    if (TextureLoader* textures = GetEngine().textures) {
+        textures->FinishLoading();
+        textures->BuildPairs();
+    }
+}
+// Each becomes a call into its system when that system exists.
+void SetUpPlayer() {}
+skel::AnimationState* StateOf(Entity entity) {
+    World* world = GetEngine().world;
+    auto* animation = world ? static_cast<SpineAnimation*>(world->GetComponent(entity, CSpineAnimation)) : nullptr;
+    return animation ? animation->state.get() : nullptr;
+}
+void PlayAnimation(Entity entity, const std::string& animation, bool loop) {
+    if (skel::AnimationState* state = StateOf(entity))
+        state->setAnimation(0, animation, loop);
+}
+// After the current animation, cross-fading over `mix` seconds.
+void QueueAnimation(Entity entity, const std::string& animation, bool loop, float mix) {
+    if (skel::AnimationState* state = StateOf(entity))
+        if (skel::TrackEntry* entry = state->addAnimation(0, animation, loop, 0))
+            entry->mixDuration = mix;
+}
+bool NewGameStarted() { return false; }
+void ToggleEditorWindows() {}
+void ResetGlobalDistortion() {}
+} // namespace
+
+SceneHooks EngineSceneHooks() {
+    return {IsDown,         IsDownOnce,     PadStartOrAPressed, PlaySound,           FinishTextureLoading,
+            SetUpPlayer,    PlayAnimation,  QueueAnimation,     NewGameStarted,      ToggleEditorWindows,
+            ResetGlobalDistortion};
+}

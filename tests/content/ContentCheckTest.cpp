@@ -1,0 +1,55 @@
+#include "content/LevelLoader.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct CheckRun {
+    int status = -1;
+    std::string output;
+};
+
+CheckRun ContentCheck(const std::string& folder) {
+    std::string tool = std::string(VARNHOLD_GAME_DIR) + "/../tools-bin/contentcheck";
+    CheckRun run;
+    FILE* pipe = popen(("\"" + tool + "\" \"" + folder + "\" 2>&1").c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe))
+        run.output += buffer;
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(ContentCheckTest, TheShippedContentIsComplete) {
+    if (!std::filesystem::exists(std::string(VARNHOLD_GAME_DIR) + "/Assets/Json/TextureList.json"))
+        GTEST_SKIP() << "the image tool's texture list is not in the game folder yet";
+    CheckRun run = ContentCheck(VARNHOLD_GAME_DIR);
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
+TEST(ContentCheckTest, AFixtureWithAMissingTextureAndAMissingPrefabFails) {
+    CheckRun run = ContentCheck(std::string(VARNHOLD_SOURCE_DIR) + "/tests/content/fixtures/broken");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("texture \"Missing.png\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Requested prefab with name \"NoSuchPrefab\""), std::string::npos) << run.output;
+}
+
+TEST(ContentCheckTest, TheRoomsAreThirtyBySeventeenTilesAndChained) {
+    LevelLoader levels; // reads the game folder's level list
+    ASSERT_TRUE(levels.Init());
+    for (const char* name : {"MainMenu", "Level 01", "Level 02", "Level 03"}) {
+        const LevelRecord* r = levels.Find(name);
+        ASSERT_TRUE(r) << name;
+        EXPECT_EQ(r->mapSize, (Vec2{960, 544})) << name;
+    }
+    EXPECT_EQ(levels.Find("Level 01")->nextLevel, "Level 02");
+    EXPECT_EQ(levels.Find("Level 02")->nextLevel, "Level 03");
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+#include "ContentTestSupport.h"
+#include "content/TiledLoader.h"
+#include "ecs/TransformManager.h"
+#include "ecs/World.h"
+#include "render/Sprite.h"
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+const char* kTileset = R"({"columns": 8, "image": "../Textures/Tiles/TilesetRuins.png", "tilewidth": 64,
+                           "tileheight": 64, "tilecount": 64, "type": "tileset"})";
+
+// A Tiled map text with the given layers (already JSON).
+std::string MapText(int width, int height, const std::string& layers, const std::string& tilesets =
+                                                                          R"([{"firstgid": 1, "source": "ts.tsj"}])") {
+    std::ostringstream s;
+    s << R"({"type": "map", "tiledversion": "1.10.2", "orientation": "orthogonal", "width": )" << width
+      << R"(, "height": )" << height << R"(, "tilewidth": 64, "tileheight": 64, "tilesets": )" << tilesets
+      << R"(, "layers": [)" << layers << "]}";
+    return s.str();
+}
+
+std::string Layer(const std::string& name, const std::vector<uint32_t>& data, bool solid) {
+    std::ostringstream s;
+    s << R"({"type": "tilelayer", "name": ")" << name << R"(", "data": [)";
+    for (size_t i = 0; i < data.size(); ++i)
+        s << (i ? "," : "") << data[i];
+    s << "]";
+    if (solid)
+        s << R"(, "properties": [{"name": "Solid", "type": "bool", "value": true}])";
+    return s.str() + "}";
+}
+
+struct Fixture {
+    ContentFolder folder;
+    RecordingServices recording;
+    World world;
+    TiledLoader loader;
+    std::vector<Entity> created;
+
+    Fixture() {
+        recording.AddTexture("TilesetRuins.png", 8, 8);
+        loader.services = recording.Services();
+        loader.world = &world;
+        folder.Write("ts.tsj", kTileset);
+    }
+    std::string Load(const std::string& name, const std::string& text, bool looping = false) {
+        std::string path = folder.Write(name, text);
+        testing::internal::CaptureStdout();
+        loader.LoadMap(path, created, 0, looping);
+        return testing::internal::GetCapturedStdout();
+    }
+    std::vector<Collider*> Colliders() {
+        std::vector<Collider*> out;
+        for (Entity e : created)
+            if (auto* c = static_cast<Collider*>(world.GetComponent(e, CCollider)))
+                out.push_back(c);
+        return out;
+    }
+};
+
+TEST(TiledLoaderTest, AThirtyBySeventeenMapOfSixtyFourPixelTilesIs960By544) {
+    Fixture f;
+    std::vector<uint32_t> full(30 * 17, 10);
+    std::string path = f.folder.Write("room.tmj", MapText(30, 17, Layer("Ground", full, true)));
+    EXPECT_EQ(f.loader.MapSize(path), (Vec2{960, 544}));
+    EXPECT_EQ(f.loader.MapSize(f.folder.path() + "absent.tmj"), (Vec2{0, 0}));
+    f.loader.LoadMap(path, f.created, 0, false);
+    // One full layer: one mesh entity and one merged block spanning the whole map.
+    auto colliders = f.Colliders();
+    ASSERT_EQ(colliders.size(), 1u);
+    EXPECT_EQ(colliders[0]->centre, (Vec2{0, 0}));
+    EXPECT_FLOAT_EQ(colliders[0]->HalfWidth, 480);
+    EXPECT_FLOAT_EQ(colliders[0]->HalfHeight, 272);
+    EXPECT_EQ(colliders[0]->Tag, 7);
+    EXPECT_EQ(colliders[0]->Layer, 255);
+    EXPECT_TRUE(colliders[0]->isStatic);
+    EXPECT_FALSE(colliders[0]->IsTrigger);
+    ASSERT_EQ(f.recording.statics.size(), 1u);
+    // The mesh spans x -480..480 and y 272..-272.
+    EXPECT_FLOAT_EQ(f.loader.vertices.front().position[0], -480);
+    EXPECT_FLOAT_EQ(f.loader.vertices.front().position[1], 272);
+    EXPECT_FLOAT_EQ(f.loader.vertices.back().position[0], -480 + 29 * 32); // last cell's bottom-left
+    EXPECT_FLOAT_EQ(f.loader.vertices.back().position[1], -272);
+    EXPECT_EQ(f.loader.vertices.size(), 30u * 17 * 4);
+    EXPECT_EQ(f.loader.indices.size(), 30u * 17 * 6);
+}
+
+struct FlipCase {
+    uint32_t id;
+    int columns;
+    TileCorners expected;
+};
+
+TEST(TiledLoaderTest, FlipFlagsTurnTheTextureCorners) {
+    const FlipCase cases[] = {
+        // Horizontal flag only, tile number 5 on 8 columns: tile 4, column 4, row 0.
+        {0x80000005u, 8, {{5, 0}, {4, 0}, {4, 1}, {5, 1}}},
+        // 1010 (horizontal + diagonal): a quarter turn clockwise.
+        {0xA0000001u, 8, {{0, 1}, {0, 0}, {1, 0}, {1, 1}}},
+        // 0110 (vertical + diagonal): a quarter turn counter-clockwise.
+        {0x60000001u, 8, {{1, 0}, {1, 1}, {0, 1}, {0, 0}}},
+        // No flags; tile 9 sits at column 1 of row 1.
+        {10u, 8, {{1, 1}, {2, 1}, {2, 2}, {1, 2}}},
+        // Vertical only: top and bottom swap.
+        {0x40000001u, 8, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}},
+        // Bit 28 breaks the exact 1010 pattern: horizontal, then diagonal.
+        {0xB0000001u, 8, {{1, 0}, {1, 1}, {0, 1}, {0, 0}}},
+        // Past the 64 tiles: all corners at the origin.
+        {65u, 8, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+    };
+    for (const FlipCase& c : cases) {
+        TileCorners k = TileCornersOf(c.id, c.columns, 64);
+        EXPECT_EQ(k.a, c.expected.a) << std::hex << c.id;
+        EXPECT_EQ(k.b, c.expected.b) << std::hex << c.id;
+        EXPECT_EQ(k.c, c.expected.c) << std::hex << c.id;
+        EXPECT_EQ(k.d, c.expected.d) << std::hex << c.id;
+    }
+}
+
+TEST(TiledLoaderTest, RowRunsMergeDownIntoRectangles) {
+    // Rows 0-2 solid in columns 2-5, row 3 solid in columns 2-6, on an 8 x 4 map.
+    std::vector<uint32_t> data(8 * 4, 0);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 2; c <= 5; ++c)
+            data[r * 8 + c] = 1;
+    for (int c = 2; c <= 6; ++c)
+        data[3 * 8 + c] = 0x80000001u; // flags still count as solid
+    std::vector<TileRect> rects = MergeSolidRuns(data, 8, 4);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0], (TileRect{2, 6, 3, 2}));
+    EXPECT_EQ(rects[1], (TileRect{2, 7, 1, 3}));
+
+    Fixture f;
+    f.Load("runs.tmj", MapText(8, 4, Layer("Blocks", data, true)));
+    auto colliders = f.Colliders();
+    ASSERT_EQ(colliders.size(), 2u);
+    // x0 = -128, y0 = 64; columns 2-5 over rows 0-2: 128 x 96 with its top-left at (-64, 64).
+    EXPECT_EQ(colliders[0]->centre, (Vec2{0, 16}));
+    EXPECT_FLOAT_EQ(colliders[0]->HalfWidth, 64);
+    EXPECT_FLOAT_EQ(colliders[0]->HalfHeight, 48);
+    EXPECT_EQ(colliders[1]->centre, (Vec2{16, -48}));
+    Transform* t = f.world.Transforms(0)->Find(colliders[1]->entity);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->scale, (Vec3{160, -32, 0}));
+    EXPECT_EQ(t->depth, 9);
+    EXPECT_EQ(f.world.GetRecord(colliders[1]->entity)->name, "Blocks");
+}
+
+TEST(TiledLoaderTest, LayersBuildOneTileSetEntityEachAndEmptyLayersNone) {
+    Fixture f;
+    std::vector<uint32_t> some(4 * 2, 0), none(4 * 2, 0);
+    some[0] = 3;
+    some[5] = 9;
+    std::string out = f.Load("layers.tmj", MapText(4, 2, Layer("Back", some, false) + "," + Layer("Empty", none, true) +
+                                                            R"(,{"type": "objectgroup", "name": "Things"})"),
+                             true);
+    EXPECT_EQ(out, "");
+    ASSERT_EQ(f.created.size(), 2u); // the layer and its looping copy; no colliders for "Back"
+    for (Entity e : f.created)
+        EXPECT_EQ(f.world.GetRecord(e)->name, "TileSet");
+    EXPECT_EQ(f.world.Transforms(0)->Find(f.created[1])->position, (Vec2{1920, 0}));
+    Sprite* s = f.world.Manager<SpriteManager>(0, CSprite)->Find(f.created[0]);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->shader, ShaderGeneral);
+    EXPECT_EQ(s->texture, f.recording.textures["TilesetRuins.png"].get());
+    EXPECT_EQ(f.world.GetRecord(f.created[0])->layer, 3);
+}
+
+struct BrokenMap {
+    const char* name;
+    std::string text;
+    const char* says; // part of the one line printed
+};
+
+TEST(TiledLoaderTest, BrokenMapsSayWhatIsWrongInOneLineAndLeaveTheItemOut) {
+    std::vector<uint32_t> full(4 * 2, 1);
+    std::string good = Layer("Ground", full, true);
+    const BrokenMap cases[] = {
+        {"truncated.tmj", MapText(4, 2, good).substr(0, 80), "not valid JSON"},
+        {"root.tmj", "[1, 2, 3]", "not a JSON object"},
+        {"short.tmj", MapText(4, 2, Layer("Ground", {1, 1, 1}, true)), "\"data\" has 3 tiles"},
+        {"huge.tmj", MapText(100000, 2, good), "not usable"},
+        {"negative.tmj", MapText(-4, 2, good), "not usable"},
+        {"type.tmj", R"({"width": "4", "height": 2, "tilewidth": 64, "tileheight": 64, "layers": []})", "\"width\""},
+        {"layers.tmj", R"({"width": 4, "height": 2, "tilewidth": 64, "tileheight": 64, "layers": 5})", "\"layers\""},
+    };
+    for (const BrokenMap& c : cases) {
+        Fixture f;
+        std::string out = f.Load(c.name, c.text);
+        EXPECT_NE(out.find(c.name), std::string::npos) << c.name << ": " << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.name << ": " << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.name << ": " << out;
+        EXPECT_TRUE(f.created.empty()) << c.name;
+        EXPECT_TRUE(f.recording.statics.empty()) << c.name;
+    }
+}
+
+TEST(TiledLoaderTest, ABadLayerIsLeftOutAndTheOthersAreBuilt) {
+    Fixture f;
+    std::vector<uint32_t> full(2 * 2, 1);
+    std::string text = MapText(2, 2, R"({"type": "tilelayer", "name": "Bad", "data": [1, "x", 1, 1]}, 7, )" +
+                                         Layer("Good", full, false));
+    std::string out = f.Load("mixed.tmj", text);
+    EXPECT_NE(out.find("layer \"Bad\": tile 1 is not a tile id"), std::string::npos) << out;
+    EXPECT_NE(out.find("layer 1 is not an object"), std::string::npos) << out;
+    EXPECT_EQ(f.created.size(), 1u);
+}
+
+TEST(TiledLoaderTest, TilesPastTheTilesetAreReportedOnceAndDrawnBlank) {
+    Fixture f;
+    std::string out = f.Load("past.tmj", MapText(2, 1, Layer("Ground", {200, 70}, false)));
+    EXPECT_NE(out.find("past.tmj"), std::string::npos) << out;
+    EXPECT_NE(out.find("2 tiles are past the 64 tiles"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    ASSERT_EQ(f.loader.vertices.size(), 8u);
+    for (const VertexPCT& v : f.loader.vertices) {
+        EXPECT_EQ(v.uv[0], 0);
+        EXPECT_EQ(v.uv[1], 0);
+    }
+}
+
+TEST(TiledLoaderTest, MissingTilesetsGiveTheNamesThatFailTheLookup) {
+    Fixture f;
+    std::vector<uint32_t> full(2, 1);
+    f.Load("none.tmj", MapText(2, 1, Layer("G", full, false), "[]"));
+    Sprite* s = f.world.Manager<SpriteManager>(0, CSprite)->Find(f.created.at(0));
+    EXPECT_EQ(s->texture, nullptr); // "Failed to find path" is in no catalogue
+    std::string out = f.Load("gone.tmj", MapText(2, 1, Layer("G", full, false), R"([{"source": "nope.tsj"}])"));
+    EXPECT_NE(out.find("cannot open tileset"), std::string::npos) << out;
+    EXPECT_EQ(f.created.size(), 2u);
+}
+
+} // namespace
