@@ -139,6 +139,7 @@ protected:
         Sprite sprite;
         sprite.texture = textures.Find("player.png");
         sprite.mesh = graphics.GetDynamicMesh("player");
+        sprite.shader = ShaderGeneral; // the program for coloured, textured meshes
         world->AddComponent(e, sprite);
         SpineAnimation animation;
         animation.skeletonName = "player";
