@@ -10,6 +10,7 @@
 #include "render/Graphics.h"
 #include "render/ParticleSystem.h"
 #include "render/ShaderProgram.h"
+#include "render/SpineAnimManager.h"
 #include "render/Sprite.h"
 #include "render/Texture.h"
 
@@ -47,6 +48,8 @@ void RenderSystem::DrawRoom(SpriteManager* sprites, TransformManager* transforms
     Mat4 camera = CameraMatrix();
     std::vector<Sprite>& list = sprites->Sprites();
     std::vector<Transform>* placed = transforms ? &transforms->storage.items : nullptr;
+    World* w = GetEngine().world;
+    SpineAnimManager* skeletons = w ? w->Manager<SpineAnimManager>(0, CSpineAnimation) : nullptr;
     for (size_t i = 0; i < list.size(); ++i) {
         Sprite& sprite = list[i];
         if (!sprite.active)
@@ -59,6 +62,9 @@ void RenderSystem::DrawRoom(SpriteManager* sprites, TransformManager* transforms
         else if (transforms)
             t = transforms->Find(sprite.entity);
         Mat4 world = (t && t->active) ? t->GetWorldMatrix() : Mat4::Identity();
+        // A skeleton already stands at its entity and carries its scale.
+        if (sprite.mesh && skeletons && skeletons->IsSkeletonMesh(sprite.mesh))
+            world = Mat4::Identity();
         world.m[3][0] += offset.x;
         world.m[3][1] += offset.y;
         DrawSprite(sprite, world, camera);

@@ -13,6 +13,7 @@
 #include "platform/spine/SkeletonJson.h"
 #include "platform/spine/SkeletonTriangles.h"
 #include <rapidjson/document.h>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -159,6 +160,10 @@ const SkeletonRecord* SpineAnimManager::FindSkeleton(const std::string& name) co
     return it == skeletons.end() ? nullptr : &it->second;
 }
 
+bool SpineAnimManager::IsSkeletonMesh(const Mesh* mesh) const {
+    return mesh && std::find(m_meshes.begin(), m_meshes.end(), mesh) != m_meshes.end();
+}
+
 bool SpineAnimManager::Prepare(SpineAnimation& prototype) {
     const SkeletonRecord* record = FindSkeleton(prototype.skeletonName);
     if (!record) {
@@ -167,6 +172,8 @@ bool SpineAnimManager::Prepare(SpineAnimation& prototype) {
     }
     if (!prototype.mesh)
         prototype.mesh = DynamicMeshNamed(prototype.skeletonName);
+    if (prototype.mesh && !IsSkeletonMesh(prototype.mesh))
+        m_meshes.push_back(prototype.mesh);
     if (!prototype.stateData) {
         prototype.stateData = std::make_shared<skel::AnimationStateData>(*record->data);
         if (prototype.usesMixes)

@@ -59,6 +59,9 @@ public:
                       float scale, std::string& error);
     void LoadMixes(const std::string& mixPath);
     const SkeletonRecord* FindSkeleton(const std::string& name) const;
+    // True for a skeleton's mesh: posed in world units, so its sprite draws it
+    // without the entity's transform (which would place and scale it twice).
+    bool IsSkeletonMesh(const Mesh* mesh) const;
 
     // Gives a prototype naming a loaded skeleton its mesh and its cross-fade
     // table; false (reported) for an unknown name.
@@ -80,6 +83,7 @@ public:
 private:
     World* m_world;
     std::unordered_map<Entity, size_t> m_index;
+    std::vector<const Mesh*> m_meshes; // one per skeleton name handed out
     std::unique_ptr<skel::SkeletonTriangles> m_triangles;
     std::unique_ptr<std::array<skel::TriangleVertex, SpineAnimation::MaxVertices>> m_scratch;
 };
