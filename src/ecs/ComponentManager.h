@@ -14,6 +14,8 @@ public:
     virtual Component* Add(Entity entity, const Component& prototype) { return nullptr; }
     virtual void Remove(Entity entity) {}
     virtual Component* Get(Entity entity) { return nullptr; }
+    // Like Get, but without the line some managers print for a missing component.
+    virtual Component* Find(Entity entity) { return Get(entity); }
 };
 
 inline void ReportDuplicateComponent() { std::printf(" entity already has this type of component\n"); }

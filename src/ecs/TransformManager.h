@@ -14,7 +14,7 @@ public:
     Component* Add(Entity entity, const Component& prototype) override;
     void Remove(Entity entity) override;
     Transform* Get(Entity entity) override; // reports a missing transform
-    Transform* Find(Entity entity) { return storage.Find(entity); } // quiet lookup
+    Transform* Find(Entity entity) override { return storage.Find(entity); }
     void Compact();
 
     // Makes `child` follow `parent` (both in this manager); NoEntity detaches.

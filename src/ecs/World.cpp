@@ -138,11 +138,21 @@ TransformManager* World::Transforms(int slot) const {
     return static_cast<TransformManager*>(GetManager(slot, CTransform));
 }
 
-Component* World::GetComponent(Entity entity, int type) const {
+BaseComponentManager* World::OwnManager(Entity entity, int type) const {
     uint32_t set = EntitySet(entity);
     if (set == BothRoomsSet)
         set = 0;
-    if (set > 1 || type < 0 || type >= ComponentTypeCount || !managers[set][type])
+    if (set > 1 || type < 0 || type >= ComponentTypeCount)
         return nullptr;
-    return managers[set][type]->Get(entity);
+    return managers[set][type];
+}
+
+Component* World::GetComponent(Entity entity, int type) const {
+    BaseComponentManager* m = OwnManager(entity, type);
+    return m ? m->Get(entity) : nullptr;
+}
+
+Component* World::FindComponent(Entity entity, int type) const {
+    BaseComponentManager* m = OwnManager(entity, type);
+    return m ? m->Find(entity) : nullptr;
 }

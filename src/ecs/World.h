@@ -46,6 +46,8 @@ public:
     TransformManager* Transforms(int slot = 0) const;
     // The component of `type` of `entity` in its own set (set 0 for a both-rooms entity).
     Component* GetComponent(Entity entity, int type) const;
+    // The same, quiet when the entity has no such component.
+    Component* FindComponent(Entity entity, int type) const;
 
     void ExchangeSlots() { std::swap(slots[0], slots[1]); }
 
@@ -59,6 +61,7 @@ public:
 
 private:
     void RemoveAllComponents(Entity entity, EntityRecord* record);
+    BaseComponentManager* OwnManager(Entity entity, int type) const;
     void CompactLayered();
     std::vector<BaseComponentManager*> m_owned;
 };

@@ -52,7 +52,7 @@ public:
         }
     }
     // Lookup without the missing-key line.
-    T* Find(Entity entity) { return ComponentManager<T>::Get(entity); }
+    T* Find(Entity entity) override { return ComponentManager<T>::Get(entity); }
 };
 
 // One per manager set. Array order changes on removal (swap with last); the

@@ -200,12 +200,12 @@ Component* SpineAnimManager::Add(Entity entity, const Component& prototype) {
     made.skeleton = std::make_unique<skel::Skeleton>(made.stateData->skeletonData);
     made.state = std::make_unique<skel::AnimationState>(*made.stateData);
 
-    Transform* transform = m_world ? static_cast<Transform*>(m_world->GetComponent(entity, CTransform)) : nullptr;
+    Transform* transform = m_world ? static_cast<Transform*>(m_world->FindComponent(entity, CTransform)) : nullptr;
     if (transform) {
         made.skeleton->scaleX = transform->scale.x;
         made.skeleton->scaleY = transform->scale.y;
     }
-    Collider* collider = m_world ? static_cast<Collider*>(m_world->GetComponent(entity, CCollider)) : nullptr;
+    Collider* collider = m_world ? static_cast<Collider*>(m_world->FindComponent(entity, CCollider)) : nullptr;
     made.skeleton->x = 0;
     made.skeleton->y = collider ? -collider->HalfHeight : 0;
     made.skeleton->updateWorldTransform();

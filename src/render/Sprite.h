@@ -54,7 +54,7 @@ public:
     Component* Add(Entity entity, const Component& prototype) override;
     void Remove(Entity entity) override;
     Sprite* Get(Entity entity) override; // reports a miss
-    Sprite* Find(Entity entity) { return storage.Find(entity); } // quiet lookup
+    Sprite* Find(Entity entity) override { return storage.Find(entity); }
     void Compact() { storage.Compact(); }
 
     std::vector<Sprite>& Sprites() { return storage.items; }
