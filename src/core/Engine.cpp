@@ -211,6 +211,10 @@ void Engine::BeginGraphicsFrame() {
         graphics->BeginFrame();
 }
 void Engine::PresentFrame() {
+    // The lighting system composes the scene into the back buffer; until it is
+    // built, a plain merge does, so the world shows.
+    if (graphics && !lighting)
+        graphics->PostProcess(PostLightMerge);
     if (config.beforePresent)
         config.beforePresent();
     if (graphics)
