@@ -132,7 +132,7 @@ class Room:
             if d > 3:
                 return pick(c, r, s + 1, [(FILL_DEEP, 7), (9, 2), (FILL_CRACKED, 1)])
             under_top = not self.solid(c, r - 2) and self.solid(c, r - 1)
-            return pick(c, r, s + 2, [(9, 12), (FILL_CRACKED, 3), (FILL_RUNE, 1 if d == 3 else 0),
+            return pick(c, r, s + 2, [(9, 12), (FILL_CRACKED, 3), (FILL_RUNE, 1 if d == 3 and chance(c, r, s, 30) else 0),
                                       (FILL_ROOTS, 5 if under_top else 0), (FILL_DEEP, 2 if d == 3 else 0)])
         if sides == TOP:
             return pick(c, r, s + 3, [(1, 6), (TOP_FLOWERS, 2), (TOP_RUBBLE, 2)])
@@ -165,7 +165,7 @@ class Room:
             return pick(c, r, s + 8, [(WALL_DARK, 6), (WALL_CRACKED, 1)])
         near_ground = self.solid(c, r + 1) or self.solid(c, r + 2) or self.solid(c, r - 1)
         return pick(c, r, s + 9, [(WALL, 14), (WALL_RUBBLE, 2), (WALL_CRACKED, 3),
-                                  (WALL_MOSSY, 5 if near_ground else 1), (WALL_RUNE, 1 if chance(c, r, s, 30) else 0)])
+                                  (WALL_MOSSY, 5 if near_ground else 1), (WALL_RUNE, 1 if chance(c, r, s, 6) else 0)])
 
     def decor(self, c, r):
         """A decoration in an open cell, or 0."""
