@@ -168,7 +168,7 @@ TEST(SceneTest, ShiftNTransitsToTheNextRoomAndTheExchangeStartsIt) {
         EXPECT_EQ(EntitySet(e), 1u);
     f.driver.Step(); // id 6 arrives
     EXPECT_TRUE(GetEngine().render->transitionActive);
-    EXPECT_EQ(GetEngine().render->transitionOffset, (Vec2{960, 0}));
+    EXPECT_EQ(GetEngine().render->transitionOffset, (Vec2{1920, 0}));
     EXPECT_EQ(engine.systemMask & MaskGroup::Simulation, 0u);
     for (Entity e : oldRoom)
         EXPECT_TRUE(world.GetRecord(e)); // both rooms alive during the pan

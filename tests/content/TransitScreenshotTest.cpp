@@ -1,7 +1,7 @@
 // The game on a real OpenGL context (Mesa under Xvfb): the logo, a skip to the
 // main menu, then a room transition from "Level 01" to "Level 02" with the
-// camera's pan stood in for by the test. Frames are saved beside the test
-// binary's working folder as transit-*.png.
+// camera's pan stood in for by the test; every room fills the window. Frames
+// are saved beside the test binary's working folder as transit-*.png.
 #include "content/LevelLoader.h"
 #include "content/ObjectLoader.h"
 #include "core/CameraList.h"
@@ -20,20 +20,49 @@
 namespace {
 constexpr int W = 480, H = 270; // 4 world units a pixel at zoom 1
 
-// Sampled pixels of the column band [x0, x1), over the rooms' height, that differ
-// from the clear colour (the top-right corner, above every room).
-int Drawn(const EngineDriver::Image& image, int x0, int x1) {
+// The scene target's clear colour as the back buffer shows it: what is left where no room draws.
+constexpr uint8_t Clear[3] = {26, 51, 77};
+
+struct Band {
+    int x0 = 0, x1 = W, y0 = 0, y1 = H;
+};
+
+// The share of sampled pixels of the band that differ from the clear colour.
+float Drawn(const EngineDriver::Image& image, Band band = {}) {
     if (image.width == 0)
         return 0;
-    const uint8_t* clear = image.At(W - 1, 0);
-    int count = 0;
-    for (int y = H / 2 - 60; y < H / 2 + 60; y += 4)
-        for (int x = std::max(x0, 0); x < std::min(x1, W); x += 4) {
+    int count = 0, samples = 0;
+    for (int y = band.y0; y < band.y1; y += 2)
+        for (int x = band.x0; x < band.x1; x += 2) {
             const uint8_t* p = image.At(x, y);
-            if (std::abs(p[0] - clear[0]) + std::abs(p[1] - clear[1]) + std::abs(p[2] - clear[2]) > 24)
+            ++samples;
+            if (std::abs(p[0] - Clear[0]) + std::abs(p[1] - Clear[1]) + std::abs(p[2] - Clear[2]) > 24)
                 ++count;
         }
-    return count;
+    return float(count) / float(samples);
+}
+
+// One colour all over: nothing but the background (whose shade the level's lighting may tint).
+bool Plain(const EngineDriver::Image& image) {
+    if (image.width == 0)
+        return false;
+    const uint8_t* first = image.At(0, 0);
+    for (int y = 0; y < H; y += 2)
+        for (int x = 0; x < W; x += 2) {
+            const uint8_t* p = image.At(x, y);
+            if (std::abs(p[0] - first[0]) + std::abs(p[1] - first[1]) + std::abs(p[2] - first[2]) > 6)
+                return false;
+        }
+    return true;
+}
+
+// The room fills the window: drawn all over (the dark blue of the ruin windows is
+// close to the clear colour, hence not every sample) and right up to each edge.
+void ExpectFilled(const EngineDriver::Image& image, const char* what) {
+    EXPECT_GT(Drawn(image), 0.98f) << what;
+    for (Band edge : {Band{0, 4, 0, H}, Band{W - 4, W, 0, H}, Band{0, W, 0, 4}, Band{0, W, H - 4, H}})
+        EXPECT_GT(Drawn(image, edge), 0.9f) << what << ", edge band x " << edge.x0 << ".." << edge.x1 << " y "
+                                            << edge.y0 << ".." << edge.y1;
 }
 
 // Other tests' windows may take the focus from ours while they run beside it; a
@@ -80,9 +109,6 @@ EngineDriver::Image Frame(EngineDriver& driver) {
     return image;
 }
 
-// The screen column of world x with the view centred on `viewX`.
-int Column(float worldX, float viewX) { return static_cast<int>((worldX - viewX) / 4 + W / 2); }
-
 TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
@@ -109,39 +135,46 @@ TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
     }));
     EngineDriver::Image menu = Frame(driver);
     menu.SavePng("transit-1-mainmenu.png");
-    EXPECT_GT(Drawn(menu, Column(-400, 0), Column(400, 0)), 100); // the "MainMenu" room
-    EXPECT_EQ(Drawn(menu, 0, Column(-500, 0)), 0);                  // nothing left of it
+    ExpectFilled(menu, "menu");
 
     engine.levelLoader->startLevel = "Level 01";
     engine.sceneManager->RequestScene(SceneIndexGameplay);
     ASSERT_TRUE(RunUntil(driver, [&] { return engine.levelLoader->currentLevel == "Level 01"; }));
     Frames(driver, 2);
-    EXPECT_FLOAT_EQ(view.position.x, 480); // the render system placed the view on the level
+    EXPECT_FLOAT_EQ(view.position.x, 0); // a room as wide as the view is framed on its centre
+    EngineDriver::Image before = Frame(driver);
+    before.SavePng("transit-2-level01.png");
+    ExpectFilled(before, "before");
 
     engine.messageSystem->queue.Reset();
     ASSERT_TRUE(engine.levelLoader->StartTransit());
     ASSERT_TRUE(RunUntil(driver, [&] { return engine.render->transitionActive; }));
-    ASSERT_EQ(engine.render->transitionOffset, (Vec2{960, 0}));
-    // Halfway through the pan: the old room's right half and the new room's left half.
-    view.position.x = 480 + 480;
+    ASSERT_EQ(engine.render->transitionOffset, (Vec2{1920, 0}));
+    // Halfway through the pan: the old room's right half and the new room's left half,
+    // meeting at the exit without a gap.
+    view.position.x = 960;
     view.dirty = true;
     EngineDriver::Image during = Frame(driver);
-    during.SavePng("transit-2-during.png");
-    EXPECT_GT(Drawn(during, Column(0, 960), Column(470, 960)), 50);    // Level 01
-    EXPECT_GT(Drawn(during, Column(500, 960), Column(1400, 960)), 50); // Level 02, shifted
+    during.SavePng("transit-3-during.png");
+    ExpectFilled(during, "during");
 
     // The pan ends: the camera clears the sequence flag and posts 13.
-    view.position.x = 480 + 960;
+    view.position.x = 1920;
     view.dirty = true;
     engine.stateFlags &= ~SequenceActive;
     engine.messageSystem->Post(Message(MsgTransitPanDone));
     EXPECT_TRUE(RunUntil(driver, [&] { return !engine.render->transitionActive; }));
     Frames(driver, 2);
-    EXPECT_FLOAT_EQ(view.position.x, 480); // the new room is placed like the first
+    EXPECT_FLOAT_EQ(view.position.x, 0); // the new room is placed like the first
     EngineDriver::Image after = Frame(driver);
-    after.SavePng("transit-3-after.png");
-    EXPECT_GT(Drawn(after, Column(-470, 480), Column(470, 480)), 100);
-    EXPECT_EQ(Drawn(after, Column(500, 480), W), 0); // the old room is gone
+    after.SavePng("transit-4-after.png");
+    ExpectFilled(after, "after");
+    // Where the old room stood, nothing is drawn any more.
+    view.position.x = -1920;
+    view.dirty = true;
+    EngineDriver::Image gone = Frame(driver);
+    gone.SavePng("transit-5-old-room-gone.png");
+    EXPECT_TRUE(Plain(gone)) << "something is drawn where the old room was";
 }
 
 } // namespace

@@ -1,19 +1,30 @@
 #!/usr/bin/env python3
-"""Authoring aid for the game's rooms: turns the ASCII sketches below into Tiled
-JSON maps (30 x 17 tiles, external tileset) and level object files under
-Assets/Levels. The committed maps are what the game reads; open them in Tiled to
-refine them, and re-run this only to start a room over.
+"""Authoring aid for the game's rooms: builds the Tiled JSON maps (60 x 34 tiles of
+64 pixels, external tileset), the level object files under Assets/Levels and the
+spawns of Assets/Json/LevelList.json from the room blueprints below. A room fills
+the 1920 x 1080 view: 1920 x 1088 world units, a tile being 32 units.
 
-Sketch legend (one character per 64-pixel tile, row 0 at the top):
-  #  solid ground (autotiled, collides)     =  thin stone platform (collides)
-  |  background pillar                      .  open air (ruin wall behind)
+Each room is drawn at full size: a list of rectangles painted in order onto open
+air (later ones over earlier ones, "." carving openings), each (char, first column, first row, last column, last row), row 0 at the top.
+  #  solid rock (autotiled, collides)       =  thin stone platform (collides)
+  |  background pillar                      W  window in the ruin wall
+  c  hanging chain                          s  wall sconce
+  .  open air (ruin wall behind)
+Edges, tops, corners and decorations (grass, ferns, vines, stalactites, cobwebs,
+ivy...) are chosen per tile from the neighbours and a hash, so no two stretches
+of wall look alike. Run with --show to print the rooms as text.
+
+Measures the rooms are built around (world units): the player's body is 80 tall,
+his plain jump rises about 128 (4 tiles), a box is 64 (2 tiles) and a door 128.
+A ledge 5 tiles up is out of a plain jump's reach and within reach from a box.
 Objects are listed per room in cells: (name, column, bottom row).
 """
 import json
 import os
+import re
 import sys
 
-W, H, TILE = 30, 17, 64
+W, H, TILE = 60, 34, 64
 UNIT = TILE // 2                      # world units per tile
 X0, Y0 = -W * TILE / 4, H * TILE / 4  # top-left corner of the map in world units
 TILED = "1.10.2"
@@ -25,51 +36,201 @@ SOLID = {TOP | LEFT: 0, TOP: 1, TOP | RIGHT: 2, TOP | LEFT | RIGHT: 3,
          BOTTOM | LEFT: 16, BOTTOM: 17, BOTTOM | RIGHT: 18, LEFT | RIGHT | BOTTOM: 19,
          TOP | LEFT | RIGHT | BOTTOM: 22, TOP | BOTTOM: 5, TOP | LEFT | BOTTOM: 4, TOP | RIGHT | BOTTOM: 6}
 SLAB = {TOP | BOTTOM: 5, TOP | LEFT | BOTTOM: 4, TOP | RIGHT | BOTTOM: 6, TOP | LEFT | RIGHT | BOTTOM: 7}
-WALLS = [24, 24, 24, 25, 26, 24, 27, 31]
+INNER = {"tl": 12, "tr": 13, "bl": 20, "br": 21}
+FILL_CRACKED, FILL_RUNE, FILL_ROOTS, FILL_DEEP = 14, 15, 51, 52
+CEILING_DRIPS, TOP_FLOWERS, TOP_RUBBLE, MOSSY_TL, MOSSY_TR, SLAB_CRACKED = 23, 49, 53, 48, 50, 54
+WALL, WALL_RUBBLE, WALL_CRACKED, WALL_MOSSY, WALL_RUNE, WALL_DARK = 24, 25, 26, 27, 31, 45
 PILLAR_CAP, PILLAR_SHAFT, PILLAR_BASE = 28, 29, 30
-GRASS, MOSS, FERN, ROOTS, RUBBLE, VINES = 35, 36, 37, 38, 39, (32, 33, 34)
+WINDOW_TOP, WINDOW, SCONCE, CHAIN = 40, 41, 42, 43
+VINE_TOP, VINE_MID, VINE_END = 32, 33, 34
+GRASS, HANGING_MOSS, FERN, ROOTS, RUBBLE = 35, 36, 37, 38, 39
+STALACTITE, BIG_STALACTITE, HANGING_ROOTS, COBWEB, MUSHROOMS, CRYSTAL, PUDDLE, IVY = 56, 57, 58, 59, 60, 61, 62, 63
+SOLID_CHARS = "#="
 
 
 def hashed(c, r, salt=0):
-    return (c * 73856093 ^ r * 19349663 ^ salt * 83492791) & 0xFFFF
+    """Well-mixed 16-bit hash of a cell, so neighbouring cells do not repeat."""
+    h = (c * 0x27D4EB2D + r * 0x165667B1 + salt * 0x9E3779B9) & 0xFFFFFFFF
+    h ^= h >> 15
+    h = (h * 0x85EBCA6B) & 0xFFFFFFFF
+    h ^= h >> 13
+    h = (h * 0xC2B2AE35) & 0xFFFFFFFF
+    h ^= h >> 16
+    return h & 0xFFFF
 
 
-def autotile(grid, c, r, solid_chars, table):
-    def empty(cc, rr):
-        if cc < 0 or cc >= W or rr < 0 or rr >= H:
-            return False  # the map's edge continues the rock
-        return grid[rr][cc] not in solid_chars
-    open_sides = (TOP if empty(c, r - 1) else 0) | (LEFT if empty(c - 1, r) else 0) | \
-                 (RIGHT if empty(c + 1, r) else 0) | (BOTTOM if empty(c, r + 1) else 0)
-    return table.get(open_sides, SOLID.get(open_sides, 9))
+def chance(c, r, salt, percent):
+    return hashed(c, r, salt) % 100 < percent
 
 
-def layers_of(sketch):
-    grid = [row.ljust(W, ".")[:W] for row in sketch]
-    assert len(grid) == H, "a room is 17 rows"
-    ground, back, decor = [0] * (W * H), [0] * (W * H), [0] * (W * H)
-    for r in range(H):
-        for c in range(W):
-            ch, i = grid[r][c], r * W + c
-            back[i] = WALLS[hashed(c, r) % len(WALLS)] + 1
-            if ch == "#":
-                ground[i] = autotile(grid, c, r, "#=", SOLID) + 1
-            elif ch == "=":
-                ground[i] = autotile(grid, c, r, "=", SLAB) + 1
-            elif ch == "|":
-                up = r > 0 and grid[r - 1][c] == "|"
-                down = r + 1 < H and grid[r + 1][c] == "|"
-                back[i] = (PILLAR_SHAFT if up and down else PILLAR_CAP if down else PILLAR_BASE) + 1
-            if ch in ".|" and r + 1 < H and grid[r + 1][c] in "#=" and hashed(c, r, 1) % 3 == 0:
-                decor[i] = [GRASS, MOSS, FERN, RUBBLE][hashed(c, r, 2) % 4] + 1
-            if ch in ".|" and r > 0 and grid[r - 1][c] == "#" and hashed(c, r, 3) % 4 == 0:
-                decor[i] = VINES[hashed(c, r, 4) % 3] + 1
-    return [("Background", back, False), ("Decor", decor, False), ("Ground", ground, True)]
+def pick(c, r, salt, weighted):
+    """weighted: [(frame, weight), ...]"""
+    total = sum(w for _, w in weighted)
+    x = hashed(c, r, salt) % total
+    for frame, w in weighted:
+        if x < w:
+            return frame
+        x -= w
+    return weighted[-1][0]
 
 
-def tiled_map(sketch):
+def patches(c, r, seed, cell=9):
+    """Smooth value noise in 0..1: large soft-edged regions (dark, collapsed wall)."""
+    gx, gy = c / cell, r / cell
+    x0, y0 = int(gx), int(gy)
+    fx, fy = gx - x0, gy - y0
+    fx, fy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
+    v = [[hashed(x0 + i, y0 + j, seed) / 65535 for i in (0, 1)] for j in (0, 1)]
+    top = v[0][0] + (v[0][1] - v[0][0]) * fx
+    bottom = v[1][0] + (v[1][1] - v[1][0]) * fx
+    return top + (bottom - top) * fy
+
+
+def draw(blueprint):
+    grid = [["."] * W for _ in range(H)]
+    for ch, c0, r0, c1, r1 in blueprint:
+        assert 0 <= c0 <= c1 < W and 0 <= r0 <= r1 < H, (ch, c0, r0, c1, r1)
+        for r in range(r0, r1 + 1):
+            for c in range(c0, c1 + 1):
+                grid[r][c] = ch
+    return ["".join(row) for row in grid]
+
+
+class Room:
+    def __init__(self, grid, seed):
+        self.grid, self.seed = grid, seed
+
+    def at(self, c, r):
+        if c < 0 or c >= W or r < 0 or r >= H:
+            return "#"  # the map's edge continues the rock
+        return self.grid[r][c]
+
+    def solid(self, c, r, chars=SOLID_CHARS):
+        return self.at(c, r) in chars
+
+    def open_sides(self, c, r, chars):
+        return (TOP if not self.solid(c, r - 1, chars) else 0) | (LEFT if not self.solid(c - 1, r, chars) else 0) | \
+               (RIGHT if not self.solid(c + 1, r, chars) else 0) | (BOTTOM if not self.solid(c, r + 1, chars) else 0)
+
+    def depth(self, c, r, limit=3):
+        """Distance in cells to the nearest air, up to `limit`."""
+        for d in range(1, limit + 1):
+            for dr in range(-d, d + 1):
+                for dc in range(-d, d + 1):
+                    if max(abs(dr), abs(dc)) == d and not self.solid(c + dc, r + dr):
+                        return d
+        return limit + 1
+
+    def rock(self, c, r):
+        s = self.seed
+        sides = self.open_sides(c, r, SOLID_CHARS)
+        if sides == 0:
+            for name, dc, dr in (("tl", -1, -1), ("tr", 1, -1), ("bl", -1, 1), ("br", 1, 1)):
+                if not self.solid(c + dc, r + dr):
+                    return INNER[name]
+            d = self.depth(c, r)
+            if d > 3:
+                return pick(c, r, s + 1, [(FILL_DEEP, 7), (9, 2), (FILL_CRACKED, 1)])
+            under_top = not self.solid(c, r - 2) and self.solid(c, r - 1)
+            return pick(c, r, s + 2, [(9, 12), (FILL_CRACKED, 3), (FILL_RUNE, 1 if d == 3 and chance(c, r, s, 30) else 0),
+                                      (FILL_ROOTS, 5 if under_top else 0), (FILL_DEEP, 2 if d == 3 else 0)])
+        if sides == TOP:
+            return pick(c, r, s + 3, [(1, 6), (TOP_FLOWERS, 2), (TOP_RUBBLE, 2)])
+        if sides == TOP | LEFT:
+            return MOSSY_TL if chance(c, r, s + 4, 40) else 0
+        if sides == TOP | RIGHT:
+            return MOSSY_TR if chance(c, r, s + 4, 40) else 2
+        if sides == BOTTOM:
+            return CEILING_DRIPS if chance(c, r, s + 5, 25) else 17
+        return SOLID.get(sides, 9)
+
+    def slab(self, c, r):
+        sides = self.open_sides(c, r, "=")
+        piece = SLAB.get(sides | TOP | BOTTOM, 5)
+        return SLAB_CRACKED if piece == 5 and chance(c, r, self.seed + 6, 25) else piece
+
+    def wall(self, c, r):
+        s = self.seed
+        ch = self.at(c, r)
+        if ch == "|":
+            up, down = self.at(c, r - 1) == "|", self.at(c, r + 1) == "|"
+            return PILLAR_SHAFT if up and down else PILLAR_CAP if down else PILLAR_BASE if up else PILLAR_SHAFT
+        if ch == "W":
+            return WINDOW if self.at(c, r - 1) == "W" else WINDOW_TOP
+        if ch == "c":
+            return CHAIN
+        if ch == "s":
+            return SCONCE
+        if patches(c, r, s + 7) > 0.72:
+            return pick(c, r, s + 8, [(WALL_DARK, 6), (WALL_CRACKED, 1)])
+        near_ground = self.solid(c, r + 1) or self.solid(c, r + 2) or self.solid(c, r - 1)
+        return pick(c, r, s + 9, [(WALL, 14), (WALL_RUBBLE, 2), (WALL_CRACKED, 3),
+                                  (WALL_MOSSY, 5 if near_ground else 1), (WALL_RUNE, 1 if chance(c, r, s, 6) else 0)])
+
+    def decor(self, c, r):
+        """A decoration in an open cell, or 0."""
+        s = self.seed
+        below, above = self.at(c, r + 1), self.at(c, r - 1)
+        if below == "#":
+            if not chance(c, r, s + 10, 45):
+                return 0
+            flat = self.at(c - 1, r + 1) == "#" and self.at(c + 1, r + 1) == "#"
+            return pick(c, r, s + 11, [(GRASS, 8), (FERN, 5), (RUBBLE, 4), (MUSHROOMS, 3),
+                                       (PUDDLE, 2 if flat else 0), (CRYSTAL, 1)])
+        if below == "=":
+            return GRASS if chance(c, r, s + 12, 30) else 0
+        vine = self.vine(c, r)
+        if vine:
+            return vine
+        if above == "#":
+            if self.solid(c - 1, r) or self.solid(c + 1, r):
+                return COBWEB if chance(c, r, s + 13, 60) else 0
+            if not chance(c, r, s + 14, 40):
+                return 0
+            return pick(c, r, s + 15, [(STALACTITE, 4), (BIG_STALACTITE, 2), (HANGING_MOSS, 3),
+                                       (ROOTS, 2), (HANGING_ROOTS, 2)])
+        if (self.at(c - 1, r) == "#" or self.at(c + 1, r) == "#") and chance(c, r, s + 16, 14):
+            return IVY
+        return 0
+
+    def vine(self, c, r):
+        """Vines hang from a ceiling for two to five cells over open air."""
+        top = r
+        while top > 0 and not self.solid(c, top - 1):
+            top -= 1
+        if top == 0 or self.at(c, top - 1) != "#" or self.solid(c - 1, top) or self.solid(c + 1, top):
+            return 0
+        if not chance(c, top, self.seed + 17, 16) or chance(c - 1, top, self.seed + 17, 16):
+            return 0  # no vine here, or its neighbour already has one
+        length = 2 + hashed(c, top, self.seed + 18) % 4
+        for k in range(length):
+            if self.solid(c, top + k + 1):
+                length = k + 1
+                break
+        k = r - top
+        if k >= length:
+            return 0
+        return VINE_TOP if k == 0 else VINE_END if k == length - 1 else VINE_MID
+
+    def layers(self):
+        ground, back, decor = [0] * (W * H), [0] * (W * H), [0] * (W * H)
+        for r in range(H):
+            for c in range(W):
+                ch, i = self.grid[r][c], r * W + c
+                back[i] = self.wall(c, r) + 1
+                if ch == "#":
+                    ground[i] = self.rock(c, r) + 1
+                elif ch == "=":
+                    ground[i] = self.slab(c, r) + 1
+                else:
+                    decor[i] = self.decor(c, r)
+                    decor[i] = decor[i] + 1 if decor[i] else 0
+        return [("Background", back, False), ("Decor", decor, False), ("Ground", ground, True)]
+
+
+def tiled_map(grid, seed):
     layers = []
-    for n, (name, data, solid) in enumerate(layers_of(sketch), start=1):
+    for n, (name, data, solid) in enumerate(Room(grid, seed).layers(), start=1):
         layer = {"data": data, "height": H, "id": n, "name": name, "opacity": 1,
                  "type": "tilelayer", "visible": True, "width": W, "x": 0, "y": 0}
         if solid:
@@ -119,115 +280,136 @@ def object_json(items):
 
 
 def spawn(col, bottom):
-    return [round(X0 + (col + 0.5) * UNIT, 2), round(Y0 - (bottom + 1) * UNIT + 40, 2), 5]
+    """The player's centre, standing on the floor whose top is below row `bottom`."""
+    return [round(X0 + (col + 0.5) * UNIT, 2), round(Y0 - (bottom + 1) * UNIT + 40, 2), 5.0]
+
+
+def torch(col, bottom, emission=None):
+    light = {"EmissionLevel": emission} if emission else None
+    return [("single", "Torch", col, bottom, None), ("single", "TorchLight", col, bottom, light)]
+
+
+# Every room's shell: a two-tile ceiling and side walls.
+def shell(floor_row):
+    return [("#", 0, 0, 59, 1), ("#", 0, floor_row, 59, 33), ("#", 0, 0, 1, 33), ("#", 58, 0, 59, 33)]
 
 
 ROOMS = {
+    # A pillared hall under the menu; the character idles in the middle.
     "MainMenu": {
-        "sketch": [
-            "##############################",
-            "#....|...............|.......#",
-            "#....|...............|.......#",
-            "#....|...............|.......#",
-            "#....|...............|.......#",
-            "#....|...............|.......#",
-            "#....|...............|.......#",
-            "#....|...............|.......#",
-            "#....|...............|.......#",
-            "#....|......====.....|.......#",
-            "#....|...............|.......#",
-            "#....|...............|.......#",
-            "#....|...............|.......#",
-            "##############################",
-            "##############################",
-            "##############################",
-            "##############################"],
-        "objects": [("single", "Torch", 8, 12, None),
-                    ("single", "TorchLight", 8, 12, None), ("single", "Torch", 20, 12, None),
-                    ("single", "TorchLight", 20, 12, None)],
-        "spawn": (14, 12),
+        "seed": 11,
+        "blueprint": shell(24) + [
+            ("#", 2, 2, 7, 2), ("#", 2, 3, 3, 4), ("#", 52, 2, 57, 2), ("#", 56, 3, 57, 4),
+            ("#", 22, 2, 37, 2), ("#", 26, 3, 33, 3),
+            ("|", 9, 2, 9, 23), ("|", 50, 2, 50, 23), ("|", 20, 3, 20, 23), ("|", 39, 3, 39, 23),
+            ("W", 14, 6, 14, 11), ("W", 45, 6, 45, 11), ("W", 28, 6, 28, 12), ("W", 31, 6, 31, 12),
+            ("c", 25, 3, 25, 15), ("c", 34, 3, 34, 15), ("=", 24, 16, 35, 16),
+            ("#", 2, 22, 4, 23), ("#", 55, 21, 57, 23), ("#", 56, 19, 57, 20),
+            ("s", 5, 16, 5, 16), ("s", 54, 15, 54, 15)],
+        "objects": torch(16, 23) + torch(43, 23),
+        "spawn": (29, 23),
     },
+    # Push the box right against the ledge (5 tiles up) and climb over it to the exit.
     "Level 01": {
-        "sketch": [
-            "##############################",
-            "#............................#",
-            "#............................#",
-            "#..............|.............#",
-            "#..............|.............#",
-            "#..............|.............#",
-            "#..............|..............",
-            "#..............|..............",
-            "#.........=====|..............",
-            "#..............|..............",
-            "#..............|....##########",
-            "#..............|....##########",
-            "#..............|....##########",
-            "#..............|....##########",
-            "##############################",
-            "##############################",
-            "##############################"],
-        "objects": [("single", "Box", 7, 13, None),
-                    ("single", "Tutorial Trigger", 2, 13, None),
-                    ("single", "TutorialHint", 3, 9, {"IsActive": False}),
-                    ("single", "Torch", 12, 13, None), ("single", "TorchLight", 12, 13, {"EmissionLevel": 1.2}),
-                    ("single", "RoomGoal", 29, 9, None)],
-        "spawn": (3, 13),
+        "seed": 21,
+        "blueprint": shell(28) + [
+            ("#", 56, 0, 59, 17), ("#", 44, 23, 59, 27),
+            ("#", 2, 2, 9, 2), ("#", 2, 3, 5, 3), ("#", 26, 2, 37, 3), ("#", 29, 4, 34, 4), ("#", 50, 2, 55, 3),
+            ("#", 2, 26, 3, 27),
+            ("=", 16, 12, 25, 12), ("|", 17, 13, 17, 27), ("|", 24, 13, 24, 27), ("|", 47, 9, 47, 22),
+            ("W", 8, 7, 8, 11), ("W", 31, 8, 31, 12), ("W", 52, 7, 52, 11),
+            ("c", 12, 2, 12, 7), ("c", 38, 2, 38, 9), ("s", 5, 19, 5, 19), ("s", 53, 17, 53, 17),
+            (".", 56, 18, 59, 22)],
+        "objects": [("single", "Box", 16, 27, None),
+                    ("single", "Tutorial Trigger", 9, 27, None),
+                    ("single", "TutorialHint", 10, 21, {"IsActive": False})] +
+                   torch(40, 27, 1.2) + torch(50, 22) +
+                   [("single", "RoomGoal", 59, 22, None)],
+        "spawn": (4, 27),
+        "exit": (18, 22),
     },
+    # Enter on a high shelf, drop down; the box holds the button that opens the
+    # door under the wall hanging from the ceiling.
     "Level 02": {
-        "sketch": [
-            "##############################",
-            "#............#####...........#",
-            "#............#####...........#",
-            "#............#####...........#",
-            "#............#####...........#",
-            "#............#####...........#",
-            ".............#####...........#",
-            ".............#####...........#",
-            ".............#####...........#",
-            ".............#####...........#",
-            "####.|...........|............",
-            "####.|...........|............",
-            "####.|...........|............",
-            "####.|...........|............",
-            "##############################",
-            "##############################",
-            "##############################"],
-        "objects": [("single", "Box", 9, 13, None),
-                    ("group", "Gate", [("Button", 5, 13, None), ("Door", 15, 13, None)]),
-                    ("single", "Torch", 22, 13, None), ("single", "TorchLight", 22, 13, None),
-                    ("single", "RoomGoal", 29, 13, None)],
-        "spawn": (1, 9),
+        "seed": 31,
+        "blueprint": shell(28) + [
+            ("#", 0, 0, 3, 17), ("#", 0, 23, 7, 27), ("#", 56, 0, 59, 22),
+            ("#", 36, 2, 41, 23), ("#", 34, 2, 43, 4), ("#", 35, 5, 42, 5),
+            ("#", 4, 2, 9, 3), ("#", 50, 2, 55, 2), ("#", 8, 26, 9, 27),
+            ("=", 17, 14, 24, 14), ("c", 18, 2, 18, 13), ("c", 23, 2, 23, 13),
+            ("|", 46, 2, 46, 27), ("|", 53, 3, 53, 27),
+            ("W", 12, 8, 12, 12), ("W", 28, 8, 28, 12), ("W", 49, 9, 49, 14),
+            ("s", 31, 20, 31, 20), ("s", 44, 19, 44, 19),
+            (".", 0, 18, 3, 22), (".", 56, 23, 59, 27)],
+        "objects": [("single", "InvisibleWall", 0, 22, None), ("single", "Box", 24, 27, None),
+                    ("group", "Gate", [("Button", 14, 27, None), ("Door", 38, 27, None)])] +
+                   torch(6, 22) + torch(30, 27) + torch(50, 27) +
+                   [("single", "RoomGoal", 59, 27, None)],
+        "spawn": (2, 22),
+        "entrance": (18, 22),
+        "exit": (23, 27),
     },
+    # The button is on an altar 5 tiles up: push the floor box against it to climb,
+    # then push the altar's box onto the button against the post.
     "Level 03": {
-        "sketch": [
-            "##############################",
-            "#..................#####.....#",
-            "#..................#####.....#",
-            "#..................#####.....#",
-            "#..................#####.....#",
-            "#..................#####.....#",
-            "#..................#####.....#",
-            "#..................#####.....#",
-            "#..................#####.....#",
-            "#..................#####.....#",
-            "...########..................#",
-            "...########...................",
-            "...########...................",
-            "...########...................",
-            "##############################",
-            "##############################",
-            "##############################"],
-        "objects": [("single", "Box", 15, 13, None),
-                    ("single", "Box", 7, 9, None),
-                    ("group", "Gate", [("Button", 4, 9, None), ("Door", 21, 13, None)]),
-                    ("single", "Torch", 26, 13, None), ("single", "TorchLight", 26, 13, None),
-                    ("single", "RoomGoal", 29, 13, None)],
-        "spawn": (1, 13),
+        "seed": 41,
+        "blueprint": shell(28) + [
+            ("#", 0, 0, 3, 22), ("#", 56, 0, 59, 22),
+            ("#", 24, 23, 37, 27), ("#", 36, 21, 37, 22),
+            ("#", 46, 2, 51, 23), ("#", 44, 2, 53, 4), ("#", 45, 5, 52, 5),
+            ("#", 4, 2, 11, 2), ("#", 4, 3, 6, 4), ("#", 24, 2, 37, 2),
+            ("=", 5, 14, 13, 14), ("|", 10, 15, 10, 27), ("|", 41, 6, 41, 27), ("|", 55, 6, 55, 22),
+            ("W", 29, 8, 29, 14), ("W", 32, 8, 32, 14), ("W", 17, 7, 17, 11),
+            ("c", 27, 3, 27, 11), ("c", 34, 3, 34, 11), ("s", 21, 19, 21, 19), ("s", 43, 18, 43, 18),
+            (".", 0, 23, 3, 27), (".", 56, 23, 59, 27)],
+        "objects": [("single", "InvisibleWall", 0, 27, None),
+                    ("single", "Box", 12, 27, None), ("single", "Box", 27, 22, None),
+                    ("group", "Gate", [("Button", 34, 22, None), ("Door", 48, 27, None)])] +
+                   torch(19, 27) + torch(53, 27) +
+                   [("single", "RoomGoal", 59, 27, None)],
+        "spawn": (3, 27),
+        "entrance": (23, 27),
     },
 }
+NEXT = {"Level 01": "Level 02", "Level 02": "Level 03"}
 
 
-def main(root):
+def check_openings(grids):
+    """A room's exit on its right edge must meet the next room's entrance on its left."""
+    for name, following in NEXT.items():
+        right = [r for r in range(H) if grids[name][r][W - 1] not in SOLID_CHARS]
+        left = [r for r in range(H) if grids[following][r][0] not in SOLID_CHARS]
+        assert right == left, f"{name} exits on rows {right}, {following} is entered on rows {left}"
+        first, last = ROOMS[name]["exit"]
+        assert right == list(range(first, last + 1)), (name, right)
+
+
+def update_level_list(path):
+    with open(path) as f:
+        levels = json.load(f)
+    for name, room in ROOMS.items():
+        levels[name]["Spawn"] = spawn(*room["spawn"])
+        if name in NEXT:
+            levels[name]["NextLevel"] = NEXT[name]
+            levels[name]["TransitDirection"] = 0  # every exit leads right
+    text = json.dumps(levels, indent=4)
+    # Number arrays on one line, as the file is written by hand.
+    text = re.sub(r"\[\s*([-0-9.,\s]+?)\s*\]", lambda m: "[" + ", ".join(m.group(1).split()).replace(",,", ",") + "]", text)
+    with open(path, "w") as f:
+        f.write(text + "\n")
+
+
+def main(args):
+    show = "--show" in args
+    args = [a for a in args if a != "--show"]
+    root = args[0] if args else os.path.join(os.path.dirname(__file__), "..", "..")
+    grids = {name: draw(room["blueprint"]) for name, room in ROOMS.items()}
+    check_openings(grids)
+    if show:
+        for name, grid in grids.items():
+            print(name)
+            print("\n".join(grid))
+        return
     levels = os.path.join(root, "Assets", "Levels")
     os.makedirs(os.path.join(levels, "Tilesets"), exist_ok=True)
     os.makedirs(os.path.join(levels, "Objects"), exist_ok=True)
@@ -237,12 +419,13 @@ def main(root):
     for name, room in ROOMS.items():
         file = name.replace(" ", "")
         with open(os.path.join(levels, file + ".tmj"), "w") as f:
-            json.dump(tiled_map(room["sketch"]), f, separators=(",", ":"))
+            json.dump(tiled_map(grids[name], room["seed"]), f, separators=(",", ":"))
             f.write("\n")
         with open(os.path.join(levels, "Objects", file + ".json"), "w") as f:
             f.write(object_json(room["objects"]))
         print(name, "spawn", spawn(*room["spawn"]))
+    update_level_list(os.path.join(root, "Assets", "Json", "LevelList.json"))
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", ".."))
+    main(sys.argv[1:])
