@@ -3,7 +3,7 @@
 // runs the frame loop with the per-system mask, and shuts everything down.
 //
 //   Init      start-up systems, catalogues, world, frame systems (fixed order)
-//   RunFrame  one loop pass: one event, timing, Update pass, Draw pass, present
+//   RunFrame  one loop pass: pending events, timing, Update pass, Draw pass, present
 //   Run       RunFrame until the quit event
 //   Shutdown  every system in reverse registration order
 #include "core/EngineFlags.h"
