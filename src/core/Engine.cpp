@@ -136,7 +136,6 @@ bool Engine::RunFrame() {
     PlatformEvent event;
     Window* w = window ? window->GetWindow() : nullptr;
     while (w && w->PollEvent(event)) {
-        m_lastEvent = event.type;
         window->HandleEvent(event);
         if (event.type == EventType::Quit)
             return false;
@@ -158,7 +157,6 @@ bool Engine::RunFrame() {
 void Engine::Run() {
     std::printf("Engine: Run\n");
     std::fflush(stdout);
-    m_lastEvent = EventType::None;
     while (RunFrame()) {
     }
 }

@@ -105,7 +105,6 @@ public:
 private:
     void BeginGraphicsFrame();
     void PresentFrame();
-    EventType m_lastEvent = EventType::None; // the most recent event peeked
     std::unique_ptr<Clock> m_ownClock;
 };
 
