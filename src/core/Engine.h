@@ -8,7 +8,6 @@
 //   Shutdown  every system in reverse registration order
 #include "core/EngineFlags.h"
 #include "core/FrameTimer.h"
-#include "platform/PlatformEvent.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
