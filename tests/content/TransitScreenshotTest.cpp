@@ -65,31 +65,6 @@ void ExpectFilled(const EngineDriver::Image& image, const char* what) {
                                             << edge.y0 << ".." << edge.y1;
 }
 
-// Other tests' windows may take the focus from ours while they run beside it; a
-// window without focus holds the scenes and the input. Each frame gets it back.
-void KeepFocus() {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    SDL_PushEvent(&e);
-}
-
-void Frames(EngineDriver& driver, int frames) {
-    for (int i = 0; i < frames; ++i) {
-        KeepFocus();
-        driver.Step();
-    }
-}
-
-// Steps until `done` holds, at most `frames` frames.
-template <typename Done>
-bool RunUntil(EngineDriver& driver, Done done, int frames = 120) {
-    for (int i = 0; i < frames && !done(); ++i)
-        Frames(driver, 1);
-    return done();
-}
-
 // A frame as the lighting system will compose it: until that system exists the
 // scene target is put on the back buffer here, with no aberration.
 EngineDriver::Image Frame(EngineDriver& driver) {
@@ -104,7 +79,7 @@ EngineDriver::Image Frame(EngineDriver& driver) {
         if (!engine.graphics->Device()->ReadBackBuffer(0, 0, W, H, image.rgba.data()))
             image = EngineDriver::Image();
     };
-    Frames(driver, 1);
+    driver.Step(1);
     engine.config.beforePresent = nullptr;
     return image;
 }
@@ -124,13 +99,13 @@ TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
         engine.cameras->AddCamera({0, 0, 0}, 1, 0); // the camera system is not built yet
     Camera& view = *engine.cameras->View();
 
-    Frames(driver, 30);
+    driver.Step(30);
     EngineDriver::Image logo = Frame(driver);
     logo.SavePng("transit-0-logo.png");
     driver.PressKey(SDLK_SPACE);
-    Frames(driver, 2);
+    driver.Step(2);
     driver.ReleaseKey(SDLK_SPACE);
-    ASSERT_TRUE(RunUntil(driver, [&] {
+    ASSERT_TRUE(driver.StepUntil([&] {
         return engine.sceneManager->current == engine.sceneManager->scenes[SceneIndexMain];
     }));
     EngineDriver::Image menu = Frame(driver);
@@ -139,8 +114,8 @@ TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
 
     engine.levelLoader->startLevel = "Level 01";
     engine.sceneManager->RequestScene(SceneIndexGameplay);
-    ASSERT_TRUE(RunUntil(driver, [&] { return engine.levelLoader->currentLevel == "Level 01"; }));
-    Frames(driver, 2);
+    ASSERT_TRUE(driver.StepUntil([&] { return engine.levelLoader->currentLevel == "Level 01"; }));
+    driver.Step(2);
     EXPECT_FLOAT_EQ(view.position.x, 0); // a room as wide as the view is framed on its centre
     EngineDriver::Image before = Frame(driver);
     before.SavePng("transit-2-level01.png");
@@ -148,7 +123,7 @@ TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
 
     engine.messageSystem->queue.Reset();
     ASSERT_TRUE(engine.levelLoader->StartTransit());
-    ASSERT_TRUE(RunUntil(driver, [&] { return engine.render->transitionActive; }));
+    ASSERT_TRUE(driver.StepUntil([&] { return engine.render->transitionActive; }));
     ASSERT_EQ(engine.render->transitionOffset, (Vec2{1920, 0}));
     // Halfway through the pan: the old room's right half and the new room's left half,
     // meeting at the exit without a gap.
@@ -163,8 +138,8 @@ TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
     view.dirty = true;
     engine.stateFlags &= ~SequenceActive;
     engine.messageSystem->Post(Message(MsgTransitPanDone));
-    EXPECT_TRUE(RunUntil(driver, [&] { return !engine.render->transitionActive; }));
-    Frames(driver, 2);
+    EXPECT_TRUE(driver.StepUntil([&] { return !engine.render->transitionActive; }));
+    driver.Step(2);
     EXPECT_FLOAT_EQ(view.position.x, 0); // the new room is placed like the first
     EngineDriver::Image after = Frame(driver);
     after.SavePng("transit-4-after.png");

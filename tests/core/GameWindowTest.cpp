@@ -11,9 +11,8 @@ TEST(GameWindowTest, TheMainMenuRoomIsDrawnOnScreen) {
     EngineDriver driver({.headless = false, .width = 320, .height = 180});
     driver.Step(3);
     driver.TapKey(SDLK_SPACE); // skips the logo once the loaders are done
-    for (int i = 0; i < 120 && GetEngine().sceneManager->current != GetEngine().sceneManager->scenes[SceneIndexMain]; ++i)
-        driver.Step();
-    ASSERT_EQ(GetEngine().GetCurrentSceneIndex(), SceneIndexMain);
+    SceneManager& scenes = *GetEngine().sceneManager;
+    ASSERT_TRUE(driver.StepUntil([&] { return scenes.current == scenes.scenes[SceneIndexMain]; }));
     driver.Step(5);
     EngineDriver::Image shot = driver.Screenshot();
     ASSERT_EQ(shot.width, 320);

@@ -6,6 +6,7 @@
 #include "render/Graphics.h"
 #include <stb_image_write.h>
 #include "settings/SettingsLoader.h"
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -52,10 +53,24 @@ EngineDriver::~EngineDriver() {
 
 bool EngineDriver::Step(int frames) {
     for (int i = 0; i < frames && m_running; ++i) {
+        if (!m_options.headless && m_options.holdFocus) {
+            SDL_Event focus;
+            SDL_zero(focus);
+            focus.type = SDL_WINDOWEVENT;
+            focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            Push(focus);
+        }
         clock.Advance(m_options.frameTime);
         m_running = GetEngine().RunFrame();
     }
     return m_running;
+}
+
+bool EngineDriver::StepUntil(const std::function<bool()>& done, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && m_running && std::chrono::steady_clock::now() < deadline)
+        Step();
+    return done();
 }
 
 void EngineDriver::Push(SDL_Event& event) { SDL_PushEvent(&event); }

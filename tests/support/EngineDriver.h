@@ -7,11 +7,15 @@
 //   driver.PressKey(SDLK_j);  driver.Step(3);
 #include "support/FixedClock.h"
 #include <SDL.h>
+#include <functional>
 #include <string>
 #include <vector>
 
 struct DriverOptions {
     bool headless = true;        // SDL's dummy video driver and the null graphics device
+    // A real window keeps the focus: other tests' windows on the same display
+    // would otherwise take it, and an inactive window holds scenes and input.
+    bool holdFocus = true;
     double frameTime = 1.0 / 60; // seconds each Step advances the clock
     int width = 320, height = 180;
     std::string userFolder;      // where settings are written; a fresh temp folder if empty
@@ -24,6 +28,9 @@ public:
 
     // Runs n passes of the frame loop; false once the game has quit.
     bool Step(int frames = 1);
+    // Steps until `done` holds or `seconds` of real time have passed (the texture
+    // loaders run on real time, however fast the frames are stepped).
+    bool StepUntil(const std::function<bool()>& done, double seconds = 60);
     bool running() const { return m_running; }
 
     void PressKey(SDL_Keycode key);
