@@ -65,24 +65,9 @@ void ExpectFilled(const EngineDriver::Image& image, const char* what) {
                                             << edge.y0 << ".." << edge.y1;
 }
 
-// A frame as the lighting system will compose it: until that system exists the
-// scene target is put on the back buffer here, with no aberration.
-EngineDriver::Image Frame(EngineDriver& driver) {
-    Engine& engine = GetEngine();
-    EngineDriver::Image image;
-    image.width = W;
-    image.height = H;
-    image.rgba.resize(size_t(W) * H * 4);
-    engine.config.beforePresent = [&] {
-        engine.graphics->aberrationStrength = 0;
-        engine.graphics->PostProcess(PostAberration);
-        if (!engine.graphics->Device()->ReadBackBuffer(0, 0, W, H, image.rgba.data()))
-            image = EngineDriver::Image();
-    };
-    driver.Step(1);
-    engine.config.beforePresent = nullptr;
-    return image;
-}
+// A frame as the window shows it: the engine composes the scene target onto
+// the back buffer until the lighting system does.
+EngineDriver::Image Frame(EngineDriver& driver) { return driver.Screenshot(); }
 
 TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
     if (!std::getenv("DISPLAY"))
@@ -93,8 +78,6 @@ TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
         GTEST_SKIP() << "no graphics device";
     // Our own caption: other tests look for the game's window by its caption.
     SDL_SetWindowTitle(static_cast<SDL_Window*>(engine.window->GetWindow()->NativeHandle()), "content transit test");
-    // The driver resized the window after start-up; the back buffer follows it.
-    engine.graphics->Resize(W, H);
     if (!engine.cameras->View())
         engine.cameras->AddCamera({0, 0, 0}, 1, 0); // the camera system is not built yet
     Camera& view = *engine.cameras->View();
