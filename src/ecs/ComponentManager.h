@@ -6,6 +6,7 @@
 #include "ecs/Component.h"
 #include <cstdio>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class BaseComponentManager {
@@ -24,15 +25,11 @@ template <typename T, bool RefuseDuplicates = false>
 class ComponentManager : public BaseComponentManager {
 public:
     Component* Add(Entity entity, const Component& prototype) override {
-        if (RefuseDuplicates && m_index.count(entity)) {
+        if (RefuseDuplicates && Has(entity)) {
             ReportDuplicateComponent();
             return nullptr;
         }
-        components.push_back(static_cast<const T&>(prototype));
-        components.back().entity = entity;
-        // A second component for the same entity is stored; lookups find the newest.
-        m_index[entity] = components.size() - 1;
-        return &components.back();
+        return Store(entity, static_cast<const T&>(prototype));
     }
 
     void Remove(Entity entity) override {
@@ -43,7 +40,7 @@ public:
         m_index.erase(it);
         size_t last = components.size() - 1;
         if (index != last) {
-            components[index] = components[last];
+            components[index] = std::move(components[last]);
             auto moved = m_index.find(components[index].entity);
             if (moved != m_index.end() && moved->second == last)
                 moved->second = index;
@@ -56,7 +53,19 @@ public:
         return it == m_index.end() ? nullptr : &components[it->second];
     }
 
+    bool Has(Entity entity) const { return m_index.count(entity) != 0; }
+
     std::vector<T> components;
+
+protected:
+    // Appends a component built by the caller. A second component for the same
+    // entity is stored; lookups find the newest.
+    T* Store(Entity entity, T component) {
+        components.push_back(std::move(component));
+        components.back().entity = entity;
+        m_index[entity] = components.size() - 1;
+        return &components.back();
+    }
 
 private:
     std::unordered_map<Entity, size_t> m_index;

@@ -184,7 +184,7 @@ bool SpineAnimManager::Prepare(SpineAnimation& prototype) {
 }
 
 Component* SpineAnimManager::Add(Entity entity, const Component& prototype) {
-    if (m_index.count(entity)) {
+    if (Has(entity)) {
         ReportDuplicateComponent();
         return nullptr;
     }
@@ -210,28 +210,7 @@ Component* SpineAnimManager::Add(Entity entity, const Component& prototype) {
     made.skeleton->y = collider ? -collider->HalfHeight : 0;
     made.skeleton->updateWorldTransform();
 
-    m_index[entity] = components.size();
-    components.push_back(std::move(made));
-    return &components.back();
-}
-
-void SpineAnimManager::Remove(Entity entity) {
-    auto it = m_index.find(entity);
-    if (it == m_index.end())
-        return;
-    size_t index = it->second;
-    m_index.erase(it);
-    size_t last = components.size() - 1;
-    if (index != last) {
-        components[index] = std::move(components[last]);
-        m_index[components[index].entity] = index;
-    }
-    components.pop_back();
-}
-
-SpineAnimation* SpineAnimManager::Get(Entity entity) {
-    auto it = m_index.find(entity);
-    return it == m_index.end() ? nullptr : &components[it->second];
+    return Store(entity, std::move(made));
 }
 
 void SpineAnimManager::UpdateRoom(uint32_t set, float dt) {

@@ -44,7 +44,8 @@ struct SkeletonRecord {
     float scale = 1;
 };
 
-class SpineAnimManager : public BaseComponentManager {
+// Dense storage of its own type; each component owns a skeleton and its state.
+class SpineAnimManager : public ComponentManager<SpineAnimation, true> {
 public:
     static constexpr const char* CataloguePath = "Assets/Json/SpineAnim.json";
     static constexpr const char* MixPath = "Assets/Json/SpineAnimMixData.json";
@@ -68,8 +69,6 @@ public:
     bool Prepare(SpineAnimation& prototype);
 
     Component* Add(Entity entity, const Component& prototype) override;
-    void Remove(Entity entity) override;
-    SpineAnimation* Get(Entity entity) override;
 
     // Poses every component whose entity lives in `set` (or in both rooms).
     void UpdateRoom(uint32_t set, float dt);
@@ -77,12 +76,10 @@ public:
     void Pose(SpineAnimation& animation, float entityX, float entityY, float dt);
     void RebuildMesh(SpineAnimation& animation);
 
-    std::vector<SpineAnimation> components;
     std::unordered_map<std::string, SkeletonRecord> skeletons;
 
 private:
     World* m_world;
-    std::unordered_map<Entity, size_t> m_index;
     std::vector<const Mesh*> m_meshes; // one per skeleton name handed out
     std::unique_ptr<skel::SkeletonTriangles> m_triangles;
     std::unique_ptr<std::array<skel::TriangleVertex, SpineAnimation::MaxVertices>> m_scratch;
