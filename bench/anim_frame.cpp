@@ -1,6 +1,7 @@
 // Cost per frame of posing and meshing 20 player skeletons, and of updating
 // 5000 live particles. Runs in the game folder beside the bench folder, as the
 // world reads the skeleton list from there.
+#include "scenes/WorldManagers.h"
 #include "ecs/Transform.h"
 #include "ecs/World.h"
 #include "platform/spine/AnimationState.h"
@@ -17,7 +18,7 @@ std::string GameFolder() {
 }
 
 void PoseAndMesh20Skeletons(benchmark::State& state) {
-    World world;
+    GameWorld world;
     auto* skeletons = world.Manager<SpineAnimManager>(0, CSpineAnimation);
     if (!skeletons->FindSkeleton("player")) {
         state.SkipWithError("no player skeleton in the game folder");
@@ -44,7 +45,7 @@ void PoseAndMesh20Skeletons(benchmark::State& state) {
 BENCHMARK(PoseAndMesh20Skeletons)->Unit(benchmark::kMicrosecond);
 
 void Update5000Particles(benchmark::State& state) {
-    World world;
+    GameWorld world;
     ParticleSystem particles(&world);
     particles.pool.Fill(5000);
     Entity e = world.CreateEntity("Emitter", 0);

@@ -4,6 +4,7 @@
 // QueryStatic benchmarks time the static-store test alone (one detection run's
 // worth, for every body) to show how much of the frame it takes. The second
 // argument switches the store's grid index off (0) or on (1).
+#include "scenes/WorldManagers.h"
 #include "core/Engine.h"
 #include "ecs/MessageSystem.h"
 #include "ecs/TransformManager.h"
@@ -19,7 +20,7 @@
 namespace {
 
 struct Room {
-    World world;
+    GameWorld world;
     MessageSystem messages;
     AABBTree store;
     CollisionDetection detection;

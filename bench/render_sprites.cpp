@@ -1,5 +1,6 @@
 // 2000 sprites a frame: the engine's draw path (RenderSystem over the layered stores)
 // beside a bare GL loop issuing the same draws with the same constant updates.
+#include "scenes/WorldManagers.h"
 #include "core/CameraList.h"
 #include "core/Engine.h"
 #include "ecs/TransformManager.h"
@@ -17,7 +18,7 @@ constexpr int SpriteCount = 2000;
 struct Scene {
     SdlWindow window;
     Graphics graphics;
-    World world;
+    GameWorld world;
     CameraList cameras;
     RenderSystem render;
     bool ok = false;

@@ -1,7 +1,9 @@
 #include "core/Engine.h"
+#include "scenes/GameComposition.h"
 
 int main() {
     Engine& engine = GetEngine();
+    engine.SetGame(MakeGame());
     if (engine.Init())
         engine.Run();
     engine.Shutdown();

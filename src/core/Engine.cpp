@@ -1,28 +1,12 @@
 #include "core/Engine.h"
-#include "audio/AudioSystem.h"
-#include "audio/SoundCatalogue.h"
-#include "content/LevelLoader.h"
-#include "content/ObjectLoader.h"
 #include "core/CameraList.h"
 #include "core/EngineSystem.h"
-#include "core/Input.h"
+#include "core/Game.h"
 #include "core/ISystem.h"
-#include "core/PlaceholderSystem.h"
 #include "core/SceneManager.h"
-#include "ecs/MessageSystem.h"
 #include "ecs/World.h"
-#include "physics/AABBTree.h"
-#include "physics/CollisionDetection.h"
-#include "physics/CollisionResolution.h"
-#include "physics/Dynamics.h"
 #include "platform/Clock.h"
-#include "render/AnimationSystem.h"
-#include "render/ParticleSystem.h"
 #include "platform/Window.h"
-#include "render/Graphics.h"
-#include "render/RenderSystem.h"
-#include "render/TextureLoader.h"
-#include "settings/SettingsLoader.h"
 #include <chrono>
 #include <cstdio>
 
@@ -31,17 +15,15 @@ Engine& GetEngine() {
     return engine;
 }
 
-namespace {
-// Steps of pausing that belong to systems still being written; each becomes a
-// call into its system when that system exists.
-void PauseAllSounds(bool pause) {
-    if (AudioSystem* audio = GetEngine().audio) {
-        audio->PauseEffects(pause);
-        audio->PauseMusic(pause);
-    }
-}
-bool UIBack(bool openPause) { return true; }
-} // namespace
+Engine::Engine() = default;
+Engine::~Engine() { DeleteSystems(); }
+Engine::Engine(Engine&&) noexcept = default;
+// Shutdown deletes the systems, so a moved-over engine leaves nothing behind.
+Engine& Engine::operator=(Engine&&) noexcept = default;
+
+void Engine::SetGame(std::unique_ptr<Game> game) { m_game = std::move(game); }
+
+void Engine::Register(ISystem* system) { systems.push_back(system); }
 
 ISystem* Engine::GetFrameSystem(int bit) const {
     size_t i = StartupSystemCount + static_cast<size_t>(bit);
@@ -62,64 +44,35 @@ bool Engine::Init() {
     timer->Init();
     std::printf("Engine: Init\n");
     std::fflush(stdout);
+    if (!m_game) {
+        std::printf("Engine: no game to run\n");
+        std::fflush(stdout);
+        return false;
+    }
 
     // Start-up systems: created first, never updated by the loop.
-    settings = new SettingsLoader();
-    ISystem* achievementsSystem = new PlaceholderSystem("Achievements");
-    window = new EngineSystem();
-    ISystem* graphicsSystem = graphics = new Graphics();
-    ISystem* objectLoaderSystem = objectLoader = new ObjectLoader();
-    ISystem* levelLoaderSystem = levelLoader = new LevelLoader();
-    ISystem* aabbTreeSystem = aabbTree = new AABBTree();
-    textures = new TextureLoader();
-    sounds = new SoundCatalogue();
-
-    Register(settings);
-    settings->Init();
-    Register(window);
-    window->Init();
-    Register(graphicsSystem);
-    graphicsSystem->Init();
+    StartupSystems startup = m_game->CreateStartupSystems(*this);
+    auto start = [&](ISystem* system, bool init) {
+        Register(system);
+        if (init)
+            system->Init();
+    };
+    start(startup.settings, true);
+    start(startup.window, true);
+    start(startup.graphics, true);
     // Decoding goes on in the loader threads; the logo scene waits for them.
-    textures->Load();
-    sounds->Load();
-    Register(objectLoaderSystem);
-    Register(aabbTreeSystem);
-    aabbTreeSystem->Init();
-    Register(levelLoaderSystem);
-    levelLoaderSystem->Init();
+    m_game->LoadCatalogues(*this);
+    start(startup.objectLoader, false);
+    start(startup.aabbTree, true);
+    start(startup.levelLoader, true);
 
-    world = new World();
-    cameras = new CameraList();
-    objectLoaderSystem->Init();
+    m_game->CreateWorld(*this);
+    startup.objectLoader->Init();
 
-    // Frame systems, constructed in this order (constructors may take pointers into
-    // the world's manager sets), then registered in update order: a system's
-    // position after the start-up systems is its bit in systemMask.
-    ISystem* frame[21] = {};
-    auto make = [&](int bit, ISystem* system) { frame[bit] = system; };
-    make(BitInput, input = new Input());
-    make(BitAudioSystem, audio = new AudioSystem());
-    make(BitDynamics, new Dynamics());
-    make(BitCollisionResolution, new CollisionResolution());
-    make(BitCameraSystem, new PlaceholderSystem("Camera System"));
-    make(BitParticleSystem, new ParticleSystem(world));
-    make(BitRenderSystem, render = new RenderSystem());
-    make(BitLightingSystem, new PlaceholderSystem("Lighting System"));
-    make(BitPlayerSystem, new PlaceholderSystem("Player System"));
-    make(BitWaveSystem, new PlaceholderSystem("Wave System"));
-    make(BitAnimationSystem, animation = new AnimationSystem());
-    make(BitCollisionDetection, collisionDetection = new CollisionDetection());
-    make(BitTelemetricsSystem, new PlaceholderSystem("Test"));
-    make(BitTransitSystem, new PlaceholderSystem("Button System"));
-    make(BitDoorSystem, new PlaceholderSystem("Door System"));
-    make(BitTutorialSystem, new PlaceholderSystem("Tutorial System"));
-    make(BitUISystem, new PlaceholderSystem("UI System"));
-    make(BitMessageSystem, messageSystem = new MessageSystem());
-    make(BitSceneManager, sceneManager = new SceneManager());
-    make(BitImGUISystem, new PlaceholderSystem("ImGUI"));
-    make(BitAchievements, achievementsSystem);
-
+    // Frame systems, registered in update order: a system's position after the
+    // start-up systems is its bit in systemMask.
+    ISystem* frame[FrameSystemCount] = {};
+    m_game->CreateFrameSystems(*this, frame);
     for (ISystem* system : frame)
         Register(system);
     for (size_t i = StartupSystemCount; i < systems.size(); ++i)
@@ -178,14 +131,33 @@ void Engine::Shutdown() {
     }
     delete cameras;
     cameras = nullptr;
+    if (m_game)
+        m_game->ReleaseCatalogues(*this);
+    DeleteSystems();
+}
+
+// Systems go last registered first, as they shut down: a later system may
+// listen to an earlier one's subject, never the other way round.
+void Engine::DeleteSystems() {
+    for (auto it = systems.rbegin(); it != systems.rend(); ++it)
+        delete *it;
+    systems.clear();
+    // The typed pointers named systems that are gone now.
+    graphics = nullptr, window = nullptr, sceneManager = nullptr, input = nullptr;
+    objectLoader = nullptr, settings = nullptr, messageSystem = nullptr, levelLoader = nullptr;
+    aabbTree = nullptr, audio = nullptr, player = nullptr, render = nullptr;
+    collisionDetection = nullptr, imgui = nullptr, animation = nullptr, camera = nullptr;
+    lighting = nullptr, transit = nullptr, doors = nullptr, ui = nullptr, achievements = nullptr;
 }
 
 bool Engine::SetPaused(bool pause, bool showPauseMenu) {
     if (pause) {
         if ((stateFlags & (Paused | SequenceActive)) || GetCurrentSceneIndex() != SceneIndexGameplay)
             return false;
-        PauseAllSounds(true);
-        UIBack(showPauseMenu);
+        if (m_game) {
+            m_game->PauseSounds(true);
+            m_game->UIBack(showPauseMenu);
+        }
         systemMask &= ~MaskGroup::Pause;
         stateFlags |= Paused;
         return true;
@@ -193,9 +165,10 @@ bool Engine::SetPaused(bool pause, bool showPauseMenu) {
     if (!(stateFlags & Paused))
         return true;
     // The UI refuses while a nested panel is open or option changes await an answer.
-    if (!UIBack(false))
+    if (m_game && !m_game->UIBack(false))
         return true;
-    PauseAllSounds(false);
+    if (m_game)
+        m_game->PauseSounds(false);
     systemMask |= MaskGroup::Pause;
     if (stateFlags & SequenceActive)
         systemMask &= ~MaskGroup::Simulation;
@@ -203,18 +176,13 @@ bool Engine::SetPaused(bool pause, bool showPauseMenu) {
     return true;
 }
 
-// The graphics side of a frame: clear and bind at the start, present at the end.
 void Engine::BeginGraphicsFrame() {
-    if (graphics)
-        graphics->BeginFrame();
+    if (m_game)
+        m_game->BeginFrame();
 }
 void Engine::PresentFrame() {
-    // The lighting system composes the scene into the back buffer; until it is
-    // built, a plain merge does, so the world shows.
-    if (graphics && !lighting)
-        graphics->PostProcess(PostLightMerge);
-    if (config.beforePresent)
+    if (m_game)
+        m_game->PresentFrame(config.beforePresent);
+    else if (config.beforePresent)
         config.beforePresent();
-    if (graphics)
-        graphics->Present();
 }

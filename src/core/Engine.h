@@ -41,6 +41,8 @@ class DoorSystem;
 class UISystem;
 class Achievements;
 
+class Game;
+
 // How the engine meets the machine. The game always runs the defaults; the test
 // driver picks the null graphics device and a fixed clock before Init.
 struct EngineConfig {
@@ -51,6 +53,10 @@ struct EngineConfig {
 
 class Engine {
 public:
+    // The game to run; set once before Init. The engine owns it.
+    void SetGame(std::unique_ptr<Game> game);
+    Game* game() const { return m_game.get(); }
+
     bool Init();
     void Run();
     // One pass of the frame loop; false once the quit event has been handled.
@@ -59,8 +65,9 @@ public:
     void Shutdown();
     bool SetPaused(bool pause, bool showPauseMenu);
 
-    // Registers a system at the end of the systems vector.
-    void Register(ISystem* system) { systems.push_back(system); }
+    // Registers a system at the end of the systems vector; the engine owns it
+    // from then on and deletes it after shutdown.
+    void Register(ISystem* system);
     // Frame system i (0 = MessageSystem), or null.
     ISystem* GetFrameSystem(int bit) const;
     int GetCurrentSceneIndex() const;
@@ -101,10 +108,17 @@ public:
 
     static constexpr int StartupSystemCount = 6;
 
+    Engine();
+    ~Engine();
+    Engine(Engine&&) noexcept;
+    Engine& operator=(Engine&&) noexcept;
+
 private:
     void BeginGraphicsFrame();
     void PresentFrame();
+    void DeleteSystems();
     std::unique_ptr<Clock> m_ownClock;
+    std::unique_ptr<Game> m_game;
 };
 
 Engine& GetEngine();

@@ -1,15 +1,13 @@
 #include "core/EngineSystem.h"
-#include "audio/AudioSystem.h"
 #include "core/Engine.h"
+#include "core/Game.h"
 #include "core/Input.h"
 #include "core/Scene.h"
 #include "ecs/Message.h"
 #include "platform/sdl/SdlWindow.h"
-#include "settings/SettingsLoader.h"
 
 namespace {
-// Steps into input, and steps that belong to systems still being written (audio,
-// UI); each of those becomes a call into its system when that system exists.
+// Steps into input, and requests of the game above the engine (sounds, the UI).
 void TellInputKeyboardMouseInUse() {
     if (Input* input = GetEngine().input)
         input->KeyboardMouseUsed();
@@ -28,12 +26,25 @@ void SuspendGamepad(bool suspend) {
         input->ResumeGamepad();
 }
 void PlaySound(const char* name) {
-    if (AudioSystem* audio = GetEngine().audio)
-        audio->Play(name, NoEntity, false);
+    if (Game* game = GetEngine().game())
+        game->PlaySound(name);
 }
-bool UISequencePanelOpen() { return false; }
-void ClearUISequencePanel() {}
-void ShowQuitConfirmation() {}
+bool UISequencePanelOpen() {
+    Game* game = GetEngine().game();
+    return game && game->UISequencePanelOpen();
+}
+void ClearUISequencePanel() {
+    if (Game* game = GetEngine().game())
+        game->ClearUISequencePanel();
+}
+void ShowQuitConfirmation() {
+    if (Game* game = GetEngine().game())
+        game->ShowQuitConfirmation();
+}
+bool SavedSetting(bool (Game::*setting)()) {
+    Game* game = GetEngine().game();
+    return game && (game->*setting)();
+}
 } // namespace
 
 EngineSystem::EngineSystem() : m_window(std::make_unique<SdlWindow>()) {}
@@ -43,8 +54,7 @@ bool EngineSystem::Init() {
     bool openGL = !GetEngine().config.nullGraphics;
     m_window->Create(static_cast<int>(width), static_cast<int>(height), caption, "./icon.ico",
                      openGL);
-    SettingsLoader* settings = GetEngine().settings;
-    if (settings && settings->fullScreen)
+    if (SavedSetting(&Game::FullScreenSetting))
         ToggleFullscreen();
     return true;
 }
@@ -107,7 +117,7 @@ void EngineSystem::HandleFocus(bool gained) {
         SuspendGamepad(true);
         engine.stateFlags |= WindowInactive;
     } else if (gained && (engine.stateFlags & WindowInactive)) {
-        if (engine.settings && engine.settings->controller)
+        if (SavedSetting(&Game::ControllerSetting))
             SuspendGamepad(false);
         engine.systemMask |= MaskGroup::Focus;
         if ((engine.stateFlags & SequenceActive) && (engine.stateFlags & Paused))

@@ -1,9 +1,8 @@
 #include "core/Input.h"
-#include "audio/AudioSystem.h"
-#include "settings/SettingsLoader.h"
 #include "core/CameraList.h"
 #include "core/Engine.h"
 #include "core/EngineSystem.h"
+#include "core/Game.h"
 #include "core/Scene.h"
 #include "ecs/Message.h"
 #include "ecs/MessageSystem.h"
@@ -11,16 +10,24 @@
 #include <algorithm>
 
 namespace {
-// Steps that belong to systems still being written (the UI); each becomes a
-// call into its system when that system exists.
-void SetUIPointerActive(bool active) {}
-bool UIPanelStackEmpty() { return true; }
+// Requests of the game above the engine (the UI, sounds).
+void SetUIPointerActive(bool active) {
+    if (Game* game = GetEngine().game())
+        game->SetUIPointerActive(active);
+}
+bool UIPanelStackEmpty() {
+    Game* game = GetEngine().game();
+    return !game || game->UIPanelStackEmpty();
+}
 void PlaySound(const char* name) {
-    if (AudioSystem* audio = GetEngine().audio)
-        audio->Play(name, NoEntity, false);
+    if (Game* game = GetEngine().game())
+        game->PlaySound(name);
 }
 // The "uiResetLevel.png" confirmation: yes restarts the level, no resumes.
-void ShowResetLevelConfirmation() {}
+void ShowResetLevelConfirmation() {
+    if (Game* game = GetEngine().game())
+        game->ShowResetLevelConfirmation();
+}
 
 // Where an action code reads from.
 enum class Source : uint8_t { None, Key, EitherKey, Mouse, Pad, Held };
@@ -88,8 +95,8 @@ bool Input::Init() {
     latches.fill(false);
     // A saved "Controller": false must hold from the first frame, not only after
     // the options are applied.
-    if (SettingsLoader* settings = GetEngine().settings)
-        controllerEnabled = settings->controller;
+    if (Game* game = GetEngine().game())
+        controllerEnabled = game->ControllerSetting();
     return true;
 }
 

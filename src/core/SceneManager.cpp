@@ -1,23 +1,11 @@
 #include "core/SceneManager.h"
 #include "core/Engine.h"
-#include "core/scenes/SceneEditor.h"
-#include "core/scenes/SceneGameplay.h"
-#include "core/scenes/SceneLogo.h"
-#include "core/scenes/SceneMain.h"
 #include "ecs/Message.h"
 #include "ecs/MessageSystem.h"
 
 SceneManager::~SceneManager() {
     for (Scene* s : scenes)
         delete s;
-}
-
-void SceneManager::CreateScenes() {
-    auto* menu = new SceneMain();
-    scenes = {new SceneEditor(), menu, new SceneGameplay(), new SceneLogo()};
-    Engine& engine = GetEngine();
-    if (MessageSystem* messages = engine.messageSystem)
-        messages->AddListener(menu);
 }
 
 bool SceneManager::Init() {

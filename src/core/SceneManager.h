@@ -1,6 +1,7 @@
 #pragma once
 // Owns the four scenes and switches between them at the start of its update
-// when a switch was requested; then updates the current scene.
+// when a switch was requested; then updates the current scene. The scenes are
+// game code: the game's manager (scenes/GameSceneManager) creates them.
 #include "core/ISystem.h"
 #include "core/Scene.h"
 #include "ecs/Observer.h"
@@ -23,6 +24,6 @@ public:
     int32_t sceneIndex = -1;    // most recently requested scene
 
 protected:
-    // Builds the four scenes in index order.
-    virtual void CreateScenes();
+    // Builds the four scenes in index order; the game's own manager does.
+    virtual void CreateScenes() {}
 };

@@ -17,6 +17,11 @@ public:
     virtual Component* Get(Entity entity) { return nullptr; }
     // Like Get, but without the line some managers print for a missing component.
     virtual Component* Find(Entity entity) { return Get(entity); }
+    // Closes the gaps a layered store keeps after removals; nothing elsewhere.
+    virtual void Compact() {}
+    // The world was cleared: a store that keeps state beside its components
+    // (the UI root's child list) resets it here.
+    virtual void WorldCleared() {}
 };
 
 inline void ReportDuplicateComponent() { std::printf(" entity already has this type of component\n"); }

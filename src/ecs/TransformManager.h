@@ -15,7 +15,7 @@ public:
     void Remove(Entity entity) override;
     Transform* Get(Entity entity) override; // reports a missing transform
     Transform* Find(Entity entity) override { return storage.Find(entity); }
-    void Compact();
+    void Compact() override;
 
     // Makes `child` follow `parent` (both in this manager); NoEntity detaches.
     void SetParent(Entity child, Entity parent);

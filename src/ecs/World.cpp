@@ -1,12 +1,10 @@
 #include "ecs/World.h"
 #include "ecs/TransformManager.h"
-#include "ecs/WorldManagers.h"
 #include <algorithm>
 
 World::World() {
     slots[0].set = 0;
     slots[1].set = 1;
-    CreateWorldManagers(*this);
 }
 
 World::~World() {
@@ -87,27 +85,22 @@ void World::DestroyEntity(Entity entity) {
     if (it == entities.end())
         return;
     EntityRecord* record = it->second;
-    // Removal reads the record (the layer); free it only afterwards.
+    // Removal reads the record (the layer) and frees it last.
     RemoveAllComponents(entity, record);
     entities.erase(entity);
 }
 
 void World::CompactLayered() {
-    for (int set = 0; set < 2; ++set) {
-        if (auto* t = static_cast<TransformManager*>(managers[set][CTransform]))
-            t->Compact();
-        CompactSpriteManager(managers[set][CSprite]);
-    }
-    if (auto* t = static_cast<TransformManager*>(managers[0][CUITransform]))
-        t->Compact();
-    CompactSpriteManager(managers[0][CUISprite]);
+    for (BaseComponentManager* m : m_owned)
+        m->Compact();
 }
 
 void World::Clear() {
     for (auto& entry : entities)
         RemoveAllComponents(entry.first, entry.second);
     CompactLayered();
-    ClearUIRoot(*this);
+    for (BaseComponentManager* m : m_owned)
+        m->WorldCleared();
     entities.clear();
 }
 

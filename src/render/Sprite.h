@@ -55,7 +55,7 @@ public:
     void Remove(Entity entity) override;
     Sprite* Get(Entity entity) override; // reports a miss
     Sprite* Find(Entity entity) override { return storage.Find(entity); }
-    void Compact() { storage.Compact(); }
+    void Compact() override { storage.Compact(); }
 
     std::vector<Sprite>& Sprites() { return storage.items; }
 

@@ -1,3 +1,4 @@
+#include "scenes/WorldManagers.h"
 #include "core/Engine.h"
 #include "ecs/Transform.h"
 #include "ecs/World.h"
@@ -44,7 +45,7 @@ protected:
         return shown;
     }
 
-    World world;
+    GameWorld world;
     Texture texture;
     AnimationSystem system;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // A bare world with one entity carrying a particle component, and a particle
 // system over it; no engine needed.
+#include "scenes/WorldManagers.h"
 #include "ecs/Message.h"
 #include "ecs/Transform.h"
 #include "ecs/TransformManager.h"
@@ -58,7 +59,7 @@ protected:
             system->Update(dt);
     }
 
-    World world;
+    GameWorld world;
     std::unique_ptr<ParticleSystem> system;
     Entity entity = 0;
 };

@@ -1,3 +1,4 @@
+#include "scenes/WorldManagers.h"
 #include "ecs/Transform.h"
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
@@ -58,7 +59,7 @@ protected:
     SpineAnimation& Of(Entity e) { return *skeletons->Get(e); }
     float BodyX(Entity e) { return Of(e).skeleton->findBone("body")->worldX; }
 
-    World world;
+    GameWorld world;
     SpineAnimManager* skeletons = nullptr;
     std::string folder;
 };

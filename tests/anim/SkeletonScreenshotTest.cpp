@@ -3,6 +3,7 @@
 // stands, textured, the right way up and round, its poses differ, the gauntlet
 // shows only when gloved, and the burst puts particles on screen. The frames are
 // saved as PNGs in the test's temp folder for a look; GL must report no errors.
+#include "scenes/WorldManagers.h"
 #include "core/CameraList.h"
 #include "core/Engine.h"
 #include "ecs/TransformManager.h"
@@ -103,7 +104,7 @@ protected:
         ASSERT_TRUE(textures.Load());
         textures.FinishLoading();
         textures.BuildPairs();
-        world = std::make_unique<World>();
+        world = std::make_unique<GameWorld>();
         e.world = world.get();
         particles = std::make_unique<ParticleSystem>(world.get());
         particles->pool.Fill(256);

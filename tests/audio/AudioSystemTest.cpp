@@ -1,5 +1,6 @@
 // The audio system on the real OpenAL Soft (its null output) and on the silent
 // device, against a catalogue of small tones.
+#include "scenes/WorldManagers.h"
 #include "AudioTestSupport.h"
 #include "audio/AudioSystem.h"
 #include "audio/SoundCatalogue.h"
@@ -92,7 +93,7 @@ struct AudioFixture : ::testing::TestWithParam<Output> {
     std::string folder, loadOutput;
     SoundCatalogue catalogue;
     SettingsLoader settings;
-    World world;
+    GameWorld world;
     AudioSystem audio;
 };
 

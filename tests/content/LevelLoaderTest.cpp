@@ -1,3 +1,4 @@
+#include "scenes/WorldManagers.h"
 #include "ContentTestSupport.h"
 #include "content/LevelLoader.h"
 #include "content/ObjectLoader.h"
@@ -22,7 +23,7 @@ std::string Map(int width, bool solid = true) {
 struct Fixture {
     ContentFolder folder;
     RecordingServices recording;
-    World world;
+    GameWorld world;
     ObjectLoader prefabs;
     LevelLoader levels;
     std::string out;

@@ -1,3 +1,4 @@
+#include "scenes/WorldManagers.h"
 #include "ContentTestSupport.h"
 #include "content/LevelObjectLoader.h"
 #include "content/ObjectLoader.h"
@@ -36,7 +37,7 @@ const char* kPrefabs = R"({
 struct Fixture {
     ContentFolder folder;
     RecordingServices recording;
-    World world;
+    GameWorld world;
     ObjectLoader prefabs;
     LevelObjectLoader placer;
     std::vector<std::pair<int32_t, Entity>> groups;

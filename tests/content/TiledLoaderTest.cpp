@@ -1,3 +1,4 @@
+#include "scenes/WorldManagers.h"
 #include "ContentTestSupport.h"
 #include "content/TiledLoader.h"
 #include "ecs/TransformManager.h"
@@ -35,7 +36,7 @@ std::string Layer(const std::string& name, const std::vector<uint32_t>& data, bo
 struct Fixture {
     ContentFolder folder;
     RecordingServices recording;
-    World world;
+    GameWorld world;
     TiledLoader loader;
     std::vector<Entity> created;
 

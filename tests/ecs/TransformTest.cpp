@@ -1,3 +1,4 @@
+#include "scenes/WorldManagers.h"
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ struct TransformFixture : ::testing::Test {
         }
     }
     TransformManager& transforms() { return *world.Transforms(0); }
-    World world;
+    GameWorld world;
 };
 
 TEST_F(TransformFixture, DepthChoosesTheLayer) {

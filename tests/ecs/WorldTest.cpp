@@ -1,3 +1,4 @@
+#include "scenes/WorldManagers.h"
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ struct WorldFixture : ::testing::Test {
         t.depth = depth;
         return t;
     }
-    World world;
+    GameWorld world;
 };
 
 TEST_F(WorldFixture, SerialsStartAtOneAndContinueAfterClear) {

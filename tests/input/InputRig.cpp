@@ -3,6 +3,7 @@
 #include "core/Engine.h"
 #include "core/EngineSystem.h"
 #include "core/SceneManager.h"
+#include "scenes/GameComposition.h"
 #include "ecs/Message.h"
 #include "ecs/MessageSystem.h"
 #include "platform/Window.h"
@@ -46,6 +47,7 @@ void StartEngineOnce() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     Engine& engine = GetEngine();
     engine.config.nullGraphics = true;
+    engine.SetGame(MakeGame());
     engine.Init();
     engine.messageSystem->AddListener(&Log());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A room built through the real managers, with the physics systems and a message
 // system constructed directly and put into the engine registry for the test.
+#include "scenes/WorldManagers.h"
 #include "core/Engine.h"
 #include "ecs/Message.h"
 #include "ecs/MessageSystem.h"
@@ -129,7 +130,7 @@ protected:
     Collider* Col(Entity e) { return world.Manager<ColliderManager>(0, CCollider)->Find(e); }
     Vec2 Pos(Entity e) { return world.Transforms(0)->Find(e)->position; }
 
-    World world;
+    GameWorld world;
     MessageSystem messages;
     RecordingStore store;
     CollisionDetection detection;

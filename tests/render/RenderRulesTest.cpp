@@ -1,5 +1,6 @@
 // The rules of the render layer that need no GPU: UV frames, the catalogue's split
 // and names, target sizes, mesh names, the blur sequence, sprite order.
+#include "scenes/WorldManagers.h"
 #include "RenderFixtures.h"
 #include "core/CameraList.h"
 #include "core/Engine.h"
@@ -213,7 +214,7 @@ TEST(RenderRules, BlurPassSequence) {
 }
 
 TEST(RenderRules, SpritesKeepLayerOrderThroughRemovalAndCompaction) {
-    World world;
+    GameWorld world;
     auto* sprites = world.Manager<SpriteManager>(0, CSprite);
     ASSERT_NE(sprites, nullptr);
     auto make = [&](const char* name, float depth) {

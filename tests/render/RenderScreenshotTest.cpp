@@ -1,6 +1,7 @@
 // Draws a fixed scene on a real OpenGL context (Mesa under Xvfb) and checks the
 // back buffer against colours known from the fixtures, with a tolerance; the GL
 // debug output must stay free of errors throughout.
+#include "scenes/WorldManagers.h"
 #include "RenderFixtures.h"
 #include "core/CameraList.h"
 #include "core/Engine.h"
@@ -91,7 +92,7 @@ protected:
     std::string list;
     SdlWindow window;
     Graphics graphics;
-    World world;
+    GameWorld world;
     CameraList cameras;
     TextureLoader textures;
     RenderSystem render;

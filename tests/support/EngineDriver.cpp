@@ -4,6 +4,7 @@
 #include "platform/GraphicsDevice.h"
 #include "platform/Window.h"
 #include "render/Graphics.h"
+#include "scenes/GameComposition.h"
 #include <stb_image_write.h>
 #include "settings/SettingsLoader.h"
 #include <chrono>
@@ -32,6 +33,7 @@ EngineDriver::EngineDriver(DriverOptions options) : m_options(std::move(options)
     Engine& engine = GetEngine();
     engine.config.nullGraphics = m_options.headless;
     engine.config.clock = &clock;
+    engine.SetGame(MakeGame());
     engine.Init();
     if (engine.window && engine.window->GetWindow())
         engine.window->GetWindow()->SetClientSize(m_options.width, m_options.height);
@@ -43,10 +45,8 @@ EngineDriver::~EngineDriver() {
     DetachGamepad();
     Engine& engine = GetEngine();
     engine.Shutdown();
-    // Systems live for the whole process in the game; a test process may start
-    // the engine again, so the old window goes and the registry starts empty.
-    if (engine.window && engine.window->GetWindow())
-        engine.window->GetWindow()->Destroy();
+    // Shutdown deleted the systems and their window; a test process may start
+    // the engine again, so the registry starts empty.
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     engine = Engine();
 }

@@ -5,6 +5,7 @@
 //
 // The loaders report problems as lines on standard output and the error stream;
 // the checker captures both and counts every line as one problem.
+#include "scenes/WorldManagers.h"
 #include "core/JsonFile.h"
 #include "content/LevelLoader.h"
 #include "content/ObjectLoader.h"
@@ -188,7 +189,7 @@ int main(int argc, char** argv) {
     check.ReadSoundList(root);
     check.ReadSkeletonList(root);
 
-    World world;
+    GameWorld world;
     ObjectLoader prefabs;
     prefabs.services = check.Services();
     prefabs.world = &world;

@@ -4,7 +4,7 @@
 // "Level 01". With a corruption stage of 1 to 3 the character twitches now and then.
 #include "core/CoroBehaviour.h"
 #include "core/Scene.h"
-#include "core/scenes/SceneHooks.h"
+#include "scenes/SceneHooks.h"
 #include "ecs/Observer.h"
 
 class SceneMain : public Scene, public Listener, public CoroBehaviour {

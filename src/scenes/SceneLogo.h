@@ -5,7 +5,7 @@
 // loaders are done the prefabs are read and the main menu is requested.
 #include "content/ContentServices.h"
 #include "core/Scene.h"
-#include "core/scenes/SceneHooks.h"
+#include "scenes/SceneHooks.h"
 #include <vector>
 
 class SceneLogo : public Scene {

@@ -1,4 +1,4 @@
-#include "core/scenes/SceneEditor.h"
+#include "scenes/SceneEditor.h"
 #include "content/LevelLoader.h"
 #include "core/Engine.h"
 #include "ecs/MessageSystem.h"

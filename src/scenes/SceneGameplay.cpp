@@ -1,4 +1,4 @@
-#include "core/scenes/SceneGameplay.h"
+#include "scenes/SceneGameplay.h"
 #include "content/LevelLoader.h"
 #include "core/Engine.h"
 #include "ecs/MessageSystem.h"

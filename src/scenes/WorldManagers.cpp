@@ -1,4 +1,4 @@
-#include "ecs/WorldManagers.h"
+#include "scenes/WorldManagers.h"
 #include "audio/AudioListener.h"
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
@@ -50,10 +50,3 @@ void CreateWorldManagers(World& world) {
     world.SetManager(CWave, new ComponentManager<Wave, true>(), new ComponentManager<Wave, true>());
     world.SetManager(CLight, new ComponentManager<Light, true>(), new ComponentManager<Light, true>());
 }
-
-void CompactSpriteManager(BaseComponentManager* manager) {
-    if (auto* sprites = dynamic_cast<SpriteManager*>(manager))
-        sprites->Compact();
-}
-
-void ClearUIRoot(World& world) {}

@@ -1,4 +1,4 @@
-#include "core/scenes/SceneMain.h"
+#include "scenes/SceneMain.h"
 #include "content/LevelLoader.h"
 #include "core/CameraList.h"
 #include "core/Engine.h"

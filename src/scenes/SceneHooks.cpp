@@ -1,4 +1,4 @@
-#include "core/scenes/SceneHooks.h"
+#include "scenes/SceneHooks.h"
 #include "audio/AudioSystem.h"
 #include "core/Engine.h"
 #include "core/Input.h"

@@ -2,7 +2,7 @@
 // The level editor: the current level with the overlay's editor windows and the
 // editor's mask group switched.
 #include "core/Scene.h"
-#include "core/scenes/SceneHooks.h"
+#include "scenes/SceneHooks.h"
 
 class SceneEditor : public Scene {
 public:

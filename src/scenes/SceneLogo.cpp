@@ -1,4 +1,4 @@
-#include "core/scenes/SceneLogo.h"
+#include "scenes/SceneLogo.h"
 #include "content/ObjectLoader.h"
 #include "core/Engine.h"
 #include "core/SceneManager.h"

@@ -2,7 +2,7 @@
 // Gameplay: the level loader's start level in room slot 0. With Shift held, N
 // skips to the next room and B jumps to the successor of "Level 20".
 #include "core/Scene.h"
-#include "core/scenes/SceneHooks.h"
+#include "scenes/SceneHooks.h"
 
 class SceneGameplay : public Scene {
 public:
