@@ -43,12 +43,20 @@ class Achievements;
 
 class Game;
 
+// A replay being recorded or played (the replay tool): the window's focus no
+// longer pauses the game and its close button ends the run at once; while a
+// replay plays, the window's input events are left out, as the replay feeds
+// the devices itself.
+enum class ReplayMode : uint8_t { Off, Recording, Playing };
+
 // How the engine meets the machine. The game always runs the defaults; the test
-// driver picks the null graphics device and a fixed clock before Init.
+// driver and the replay tool pick the null graphics device and a fixed clock
+// before Init.
 struct EngineConfig {
     bool nullGraphics = false; // no GPU: draw nothing, keep every other behaviour
     Clock* clock = nullptr;    // null: the system's high-resolution counter
     std::function<void()> beforePresent; // the test driver reads the frame back here
+    ReplayMode replay = ReplayMode::Off;
 };
 
 class Engine {

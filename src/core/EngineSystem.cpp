@@ -41,6 +41,23 @@ void ShowQuitConfirmation() {
     if (Game* game = GetEngine().game())
         game->ShowQuitConfirmation();
 }
+// Events that feed the input devices (and the window's own key reactions).
+bool IsInputEvent(EventType type) {
+    switch (type) {
+    case EventType::KeyDown:
+    case EventType::KeyUp:
+    case EventType::MouseMove:
+    case EventType::MouseButtonDown:
+    case EventType::MouseButtonUp:
+    case EventType::MouseWheel:
+    case EventType::PadAdded:
+    case EventType::PadRemoved:
+    case EventType::PadButtonDown:
+    case EventType::PadButtonUp:
+    case EventType::PadAxis: return true;
+    default: return false;
+    }
+}
 bool SavedSetting(bool (Game::*setting)()) {
     Game* game = GetEngine().game();
     return game && (game->*setting)();
@@ -68,6 +85,17 @@ int EngineSystem::GetMonitorWidth() const { return m_window->GetMonitorWidth(); 
 
 void EngineSystem::HandleEvent(const PlatformEvent& event) {
     Engine& engine = GetEngine();
+    // A replay is the same run whatever the window goes through: it keeps the
+    // game active, and while it plays it alone feeds the devices.
+    ReplayMode replay = engine.config.replay;
+    if (replay == ReplayMode::Playing && IsInputEvent(event.type))
+        return;
+    if (replay != ReplayMode::Off && (event.type == EventType::FocusLost || event.type == EventType::FocusGained))
+        return;
+    if (replay != ReplayMode::Off && event.type == EventType::CloseRequest) {
+        m_window->PostQuit();
+        return;
+    }
     switch (event.type) {
     case EventType::Resized: {
         static const Message resized(MsgWindowResized);

@@ -1,5 +1,6 @@
 #include "scenes/SceneHooks.h"
 #include "audio/AudioSystem.h"
+#include "content/ObjectLoader.h"
 #include "core/Engine.h"
 #include "core/Input.h"
 #include "ecs/World.h"
@@ -58,4 +59,11 @@ SceneHooks EngineSceneHooks() {
     return {IsDown,         IsDownOnce,     PadStartOrAPressed, PlaySound,           FinishTextureLoading,
             SetUpPlayer,    PlayAnimation,  QueueAnimation,     NewGameStarted,      ToggleEditorWindows,
             ResetGlobalDistortion};
+}
+
+void FinishContentLoading(const SceneHooks& hooks) {
+    if (hooks.finishTextureLoading)
+        hooks.finishTextureLoading();
+    if (ObjectLoader* prefabs = GetEngine().objectLoader)
+        prefabs->LoadPrefabs();
 }
