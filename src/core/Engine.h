@@ -8,6 +8,7 @@
 //   Shutdown  every system in reverse registration order
 #include "core/EngineFlags.h"
 #include "core/FrameTimer.h"
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,6 +88,10 @@ public:
     std::vector<ISystem*> systems;
     uint32_t systemMask = 0xFFFFFFFF;
     std::unique_ptr<FrameTimer> timer;
+    // Seconds each frame system (by bit) took in the last frame's Update and
+    // Draw passes; measured only while timeSystems is set (the debug overlay).
+    bool timeSystems = false;
+    std::array<float, 32> updateSeconds{}, drawSeconds{};
 
     Graphics* graphics = nullptr;
     EngineSystem* window = nullptr;
@@ -122,6 +127,8 @@ public:
     Engine& operator=(Engine&&) noexcept;
 
 private:
+    template <typename Pass>
+    void RunPass(std::array<float, 32>& seconds, Pass pass);
     void BeginGraphicsFrame();
     void PresentFrame();
     void DeleteSystems();

@@ -41,6 +41,10 @@ void ShowQuitConfirmation() {
     if (Game* game = GetEngine().game())
         game->ShowQuitConfirmation();
 }
+void PassToOverlay(const PlatformEvent& event) {
+    if (Game* game = GetEngine().game())
+        game->OverlayEvent(event);
+}
 // Events that feed the input devices (and the window's own key reactions).
 bool IsInputEvent(EventType type) {
     switch (type) {
@@ -85,6 +89,7 @@ int EngineSystem::GetMonitorWidth() const { return m_window->GetMonitorWidth(); 
 
 void EngineSystem::HandleEvent(const PlatformEvent& event) {
     Engine& engine = GetEngine();
+    PassToOverlay(event);
     // A replay is the same run whatever the window goes through: it keeps the
     // game active, and while it plays it alone feeds the devices.
     ReplayMode replay = engine.config.replay;

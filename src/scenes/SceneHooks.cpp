@@ -8,6 +8,7 @@
 #include "platform/spine/TrackEntry.h"
 #include "render/SpineAnimation.h"
 #include "render/TextureLoader.h"
+#include "settings/ImGUISystem.h"
 
 namespace {
 bool IsDown(int code) {
@@ -51,7 +52,10 @@ void QueueAnimation(Entity entity, const std::string& animation, bool loop, floa
             entry->mixDuration = mix;
 }
 bool NewGameStarted() { return false; }
-void ToggleEditorWindows() {}
+void ToggleEditorWindows() {
+    if (ImGUISystem* overlay = GetEngine().imgui)
+        overlay->ToggleEditorWindows();
+}
 void ResetGlobalDistortion() {}
 } // namespace
 
