@@ -3,42 +3,20 @@
 // cannot use exactly one line and exit 2. Recording in a real window (with a
 // display) writes a file that plays back to where the recording went.
 #include "support/GameProcess.h"
+#include "support/ProgramRun.h"
 #include "platform/UserFolder.h"
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
-#include <sys/wait.h>
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string output;
-    int Lines() const {
-        int n = 0;
-        for (char c : output)
-            n += c == '\n';
-        return n;
-    }
-};
-
 const std::string Tool = std::string(VARNHOLD_GAME_DIR) + "/../tools-bin/replay";
 
-ToolRun RunTool(const std::string& arguments) {
-    ToolRun run;
-    FILE* pipe = popen(("\"" + Tool + "\" " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe))
-        run.output += buffer;
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+ProgramRun RunTool(const std::string& arguments) { return RunProgram("\"" + Tool + "\" " + arguments); }
 
 std::string Write(const std::string& folder, const std::string& name, const std::string& text) {
     std::ofstream(folder + name, std::ios::binary) << text;
@@ -47,7 +25,7 @@ std::string Write(const std::string& folder, const std::string& name, const std:
 
 TEST(ReplayToolTest, PlayTellsWhatTheReplayDidAndWhetherItMetItsExpectation) {
     std::string folder = MakeTempFolder("replay-tool");
-    ToolRun met = RunTool("play \"" + std::string(VARNHOLD_SOURCE_DIR) + "/Assets/Replays/Level01-ShiftN.replay\"");
+    ProgramRun met = RunTool("play \"" + std::string(VARNHOLD_SOURCE_DIR) + "/Assets/Replays/Level01-ShiftN.replay\"");
     EXPECT_EQ(met.status, 0) << met.output;
     EXPECT_EQ(met.output.rfind("frames 61 in ", 0), 0u) << met.output;
     EXPECT_NE(met.output.find("\nroom Level 02 (Level 02 reached at frame 41)\n"), std::string::npos) << met.output;
@@ -56,12 +34,13 @@ TEST(ReplayToolTest, PlayTellsWhatTheReplayDidAndWhetherItMetItsExpectation) {
     EXPECT_NE(met.output.find("\nexpectation met\n"), std::string::npos) << met.output;
     EXPECT_EQ(met.Lines(), 5) << "the game's own lines are held back:\n" << met.output;
 
-    ToolRun unmet = RunTool("play " + Write(folder, "stays.replay",
+    ProgramRun unmet = RunTool("play " + Write(folder, "stays.replay",
                                             "varnhold-replay 1\nroom Level 01\nexpect reaches Level 02\n30 D\n"));
     EXPECT_EQ(unmet.status, 1) << unmet.output;
     EXPECT_NE(unmet.output.find("NOT MET: never reached Level 02 (the run ended in Level 01 after 30 frames)"),
               std::string::npos)
         << unmet.output;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ReplayToolTest, AFileItCannotUseGivesOneLineAndExitCode2) {
@@ -82,15 +61,16 @@ TEST(ReplayToolTest, AFileItCannotUseGivesOneLineAndExitCode2) {
         {"not a replay at all", "play \"" + Tool + "\"", "not a replay"},
     };
     for (const Case& c : cases) {
-        ToolRun run = RunTool(c.arguments);
+        ProgramRun run = RunTool(c.arguments);
         EXPECT_EQ(run.status, 2) << c.what << ":\n" << run.output;
         EXPECT_EQ(run.Lines(), 1) << c.what << ":\n" << run.output;
         EXPECT_EQ(run.output.rfind("replay: ", 0), 0u) << c.what << ":\n" << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << c.what << ":\n" << run.output;
     }
-    ToolRun usage = RunTool("record \"" + folder + "x.replay\""); // no room
+    ProgramRun usage = RunTool("record \"" + folder + "x.replay\""); // no room
     EXPECT_EQ(usage.status, 2) << usage.output;
     EXPECT_EQ(usage.output.rfind("usage: replay", 0), 0u) << usage.output;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ReplayToolTest, RecordWritesWhatWasPlayedInTheWindowAndItPlaysBack) {
@@ -116,9 +96,10 @@ TEST(ReplayToolTest, RecordWritesWhatWasPlayedInTheWindowAndItPlaysBack) {
     EXPECT_NE(game.Output().find("recorded "), std::string::npos) << game.Output();
     EXPECT_NE(game.Output().find("expects reaching Level 02 within "), std::string::npos) << game.Output();
 
-    ToolRun played = RunTool("play \"" + folder + "shortcut.replay\"");
+    ProgramRun played = RunTool("play \"" + folder + "shortcut.replay\"");
     EXPECT_EQ(played.status, 0) << played.output;
     EXPECT_NE(played.output.find("expectation met"), std::string::npos) << played.output;
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

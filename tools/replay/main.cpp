@@ -15,6 +15,7 @@
 // The game runs in its game folder (the one beside this tool's folder, or
 // --game); its own output is held back unless --verbose.
 #include "core/Replay.h"
+#include "platform/OutputRedirect.h"
 #include "platform/RunEnvironment.h"
 #include "scenes/ReplayRun.h"
 #include <cinttypes>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -85,35 +87,20 @@ public:
     explicit QuietOutput(bool quiet) {
         if (!quiet)
             return;
-        std::fflush(stdout);
-        std::fflush(stderr);
-        m_out = dup(1);
-        m_err = dup(2);
         int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
+        m_redirect = std::make_unique<OutputRedirect>(null);
         close(null);
     }
     // A line on the real standard output while the game's is held back.
     void Say(const std::string& line) {
-        std::string text = line + "\n";
-        std::fflush(stdout);
-        if (write(m_out >= 0 ? m_out : 1, text.data(), text.size()) < 0)
-            return;
-    }
-    ~QuietOutput() {
-        if (m_out < 0)
-            return;
-        std::fflush(stdout);
-        std::fflush(stderr);
-        dup2(m_out, 1);
-        dup2(m_err, 2);
-        close(m_out);
-        close(m_err);
+        if (m_redirect)
+            m_redirect->Say(line);
+        else
+            std::printf("%s\n", line.c_str());
     }
 
 private:
-    int m_out = -1, m_err = -1;
+    std::unique_ptr<OutputRedirect> m_redirect;
 };
 
 int Fail(const std::string& file, const std::string& what) {
