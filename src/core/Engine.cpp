@@ -95,16 +95,31 @@ bool Engine::RunFrame() {
     }
 
     StepFrame();
-    // The mask and the vector length are re-read every step: a system switched off
-    // by an earlier Update in this pass is skipped at once.
-    for (size_t i = 0; StartupSystemCount + i < systems.size(); ++i)
-        if (systemMask & (1u << (i % 32)))
-            systems[StartupSystemCount + i]->Update(dt);
-    for (size_t i = 0; StartupSystemCount + i < systems.size(); ++i)
-        if (systemMask & (1u << (i % 32)))
-            systems[StartupSystemCount + i]->Draw();
+    RunPass(updateSeconds, [this](ISystem* system) { system->Update(dt); });
+    RunPass(drawSeconds, [](ISystem* system) { system->Draw(); });
     PresentFrame();
     return true;
+}
+
+// One pass over the frame systems. The mask and the vector length are re-read
+// every step: a system switched off by an earlier Update in this pass is
+// skipped at once.
+template <typename Pass>
+void Engine::RunPass(std::array<float, 32>& seconds, Pass pass) {
+    using Steady = std::chrono::steady_clock;
+    if (timeSystems)
+        seconds.fill(0);
+    for (size_t i = 0; StartupSystemCount + i < systems.size(); ++i) {
+        if (!(systemMask & (1u << (i % 32))))
+            continue;
+        if (!timeSystems) {
+            pass(systems[StartupSystemCount + i]);
+            continue;
+        }
+        Steady::time_point start = Steady::now();
+        pass(systems[StartupSystemCount + i]);
+        seconds[i % 32] = std::chrono::duration<float>(Steady::now() - start).count();
+    }
 }
 
 void Engine::Run() {

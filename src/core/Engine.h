@@ -8,6 +8,7 @@
 //   Shutdown  every system in reverse registration order
 #include "core/EngineFlags.h"
 #include "core/FrameTimer.h"
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,12 +44,20 @@ class Achievements;
 
 class Game;
 
+// A replay being recorded or played (the replay tool): the window's focus no
+// longer pauses the game and its close button ends the run at once; while a
+// replay plays, the window's input events are left out, as the replay feeds
+// the devices itself.
+enum class ReplayMode : uint8_t { Off, Recording, Playing };
+
 // How the engine meets the machine. The game always runs the defaults; the test
-// driver picks the null graphics device and a fixed clock before Init.
+// driver and the replay tool pick the null graphics device and a fixed clock
+// before Init.
 struct EngineConfig {
     bool nullGraphics = false; // no GPU: draw nothing, keep every other behaviour
     Clock* clock = nullptr;    // null: the system's high-resolution counter
     std::function<void()> beforePresent; // the test driver reads the frame back here
+    ReplayMode replay = ReplayMode::Off;
 };
 
 class Engine {
@@ -79,6 +88,10 @@ public:
     std::vector<ISystem*> systems;
     uint32_t systemMask = 0xFFFFFFFF;
     std::unique_ptr<FrameTimer> timer;
+    // Seconds each frame system (by bit) took in the last frame's Update and
+    // Draw passes; measured only while timeSystems is set (the debug overlay).
+    bool timeSystems = false;
+    std::array<float, 32> updateSeconds{}, drawSeconds{};
 
     Graphics* graphics = nullptr;
     EngineSystem* window = nullptr;
@@ -114,6 +127,8 @@ public:
     Engine& operator=(Engine&&) noexcept;
 
 private:
+    template <typename Pass>
+    void RunPass(std::array<float, 32>& seconds, Pass pass);
     void BeginGraphicsFrame();
     void PresentFrame();
     void DeleteSystems();

@@ -41,6 +41,40 @@ void ShowQuitConfirmation() {
     if (Game* game = GetEngine().game())
         game->ShowQuitConfirmation();
 }
+void PassToOverlay(const PlatformEvent& event) {
+    if (Game* game = GetEngine().game())
+        game->OverlayEvent(event);
+}
+// The input events: into the devices, with the window's own reactions to a
+// key press (Escape toggles pause) and to any key or pointer move (the
+// keyboard-and-mouse mode). False for every other event.
+bool RouteInputEvent(const PlatformEvent& event) {
+    Engine& engine = GetEngine();
+    switch (event.type) {
+    case EventType::MouseMove:
+        PassToInput(event);
+        TellInputKeyboardMouseInUse();
+        return true;
+    case EventType::KeyDown:
+        if (event.key == 27 && !event.repeat) // Escape toggles pause
+            engine.SetPaused(!(engine.stateFlags & Paused), true);
+        TellInputKeyboardMouseInUse();
+        PassToInput(event);
+        return true;
+    case EventType::KeyUp:
+    case EventType::MouseButtonDown:
+    case EventType::MouseButtonUp:
+    case EventType::MouseWheel:
+    case EventType::PadAdded:
+    case EventType::PadRemoved:
+    case EventType::PadButtonDown:
+    case EventType::PadButtonUp:
+    case EventType::PadAxis:
+        PassToInput(event);
+        return true;
+    default: return false;
+    }
+}
 bool SavedSetting(bool (Game::*setting)()) {
     Game* game = GetEngine().game();
     return game && (game->*setting)();
@@ -68,6 +102,18 @@ int EngineSystem::GetMonitorWidth() const { return m_window->GetMonitorWidth(); 
 
 void EngineSystem::HandleEvent(const PlatformEvent& event) {
     Engine& engine = GetEngine();
+    PassToOverlay(event);
+    // A replay is the same run whatever the window goes through: it keeps the
+    // game active, and while it plays it alone feeds the devices.
+    ReplayMode replay = engine.config.replay;
+    if (replay != ReplayMode::Playing && RouteInputEvent(event))
+        return;
+    if (replay != ReplayMode::Off && (event.type == EventType::FocusLost || event.type == EventType::FocusGained))
+        return;
+    if (replay != ReplayMode::Off && event.type == EventType::CloseRequest) {
+        m_window->PostQuit();
+        return;
+    }
     switch (event.type) {
     case EventType::Resized: {
         static const Message resized(MsgWindowResized);
@@ -82,28 +128,7 @@ void EngineSystem::HandleEvent(const PlatformEvent& event) {
         if (engine.timer)
             engine.timer->ResetCounter();
         break;
-    case EventType::MouseMove:
-        PassToInput(event);
-        TellInputKeyboardMouseInUse();
-        break;
-    case EventType::KeyDown:
-        if (event.key == 27 && !event.repeat) // Escape toggles pause
-            engine.SetPaused(!(engine.stateFlags & Paused), true);
-        TellInputKeyboardMouseInUse();
-        PassToInput(event);
-        break;
-    case EventType::KeyUp:
-    case EventType::MouseButtonDown:
-    case EventType::MouseButtonUp:
-    case EventType::MouseWheel:
-    case EventType::PadAdded:
-    case EventType::PadRemoved:
-    case EventType::PadButtonDown:
-    case EventType::PadButtonUp:
-    case EventType::PadAxis:
-        PassToInput(event);
-        break;
-    default: break;
+    default: break; // the input events were routed above (or left to a replay)
     }
 }
 

@@ -13,6 +13,7 @@
 class Engine;
 class ISystem;
 class Scene;
+struct PlatformEvent;
 
 // The start-up systems in the order they are registered; the engine registers
 // and initialises them, interleaved with loading the catalogues.
@@ -61,6 +62,8 @@ public:
     virtual void ShowQuitConfirmation() = 0;
     virtual bool UISequencePanelOpen() = 0;   // the credits or another sequence panel
     virtual void ClearUISequencePanel() = 0;
+    // Every window event, first of all, for the debug overlay.
+    virtual void OverlayEvent(const PlatformEvent& event) = 0;
     virtual bool FullScreenSetting() = 0;     // saved "FullScreen"
     virtual bool ControllerSetting() = 0;     // saved "Controller"
 };

@@ -259,6 +259,32 @@ void Input::SetGamepadMode(bool on) {
         messages->Post(Message(MsgInputDevice, on ? 1u : 0u));
 }
 
+DeviceFrame Input::Frame() const {
+    DeviceFrame frame;
+    frame.keys = m_keyboard->GetState();
+    frame.tappedKeys = m_keys.down & ~frame.keys.down;
+    frame.mouse = m_mouse->GetState();
+    frame.clickedButtons = m_mouseState.buttons & ~frame.mouse.buttons;
+    frame.pad = m_pad;
+    return frame;
+}
+
+void Input::Feed(const DeviceFrame& frame) {
+    // What the window procedure does on a key press and on a pointer move.
+    KeyboardState was = m_keyboard->GetState();
+    MouseState mouseWas = m_mouse->GetState();
+    std::bitset<KeyCount> pressed = (frame.keys.down | frame.tappedKeys) & ~was.down;
+    if (pressed.test(static_cast<size_t>(Key::Escape))) {
+        Engine& engine = GetEngine();
+        engine.SetPaused(!(engine.stateFlags & Paused), true);
+    }
+    if (pressed.any() || frame.mouse.x != mouseWas.x || frame.mouse.y != mouseWas.y)
+        KeyboardMouseUsed();
+    m_keyboard->Feed(frame.keys, frame.tappedKeys);
+    m_mouse->Feed(frame.mouse, frame.clickedButtons);
+    m_gamePad->Feed(frame.pad);
+}
+
 void Input::KeyboardMouseUsed() {
     if (gamepadMode)
         SetGamepadMode(false);

@@ -9,12 +9,11 @@
 //                     -> keyboard-and-mouse actions unless in gamepad mode
 //   IsDown/IsDownOnce action codes 0-70 (table in Input.cpp)
 //   ProcessEvent      the window procedure's feed into the devices
+//   Frame/Feed        a frame's device state, recorded and replayed
 #include "core/ISystem.h"
 #include "core/Math.h"
 #include "platform/PlatformEvent.h"
-#include "platform/input/GamePad.h"
-#include "platform/input/Keyboard.h"
-#include "platform/input/Mouse.h"
+#include "platform/input/DeviceFrame.h"
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -75,6 +74,12 @@ public:
 
     // Window events for the keyboard, mouse and gamepad.
     void ProcessEvent(const PlatformEvent& event);
+    // What the devices gave the last Update and hold now: a replay records this.
+    DeviceFrame Frame() const;
+    // A replayed frame for the next Update: the devices take this state, and
+    // the window procedure's key and pointer reactions (Escape pauses, the
+    // keyboard-and-mouse mode) follow as if its events had come in.
+    void Feed(const DeviceFrame& frame);
     void SuspendGamepad();
     void ResumeGamepad();
     GamePad* GetGamePad() const { return m_gamePad.get(); }

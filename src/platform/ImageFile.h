@@ -1,5 +1,5 @@
 #pragma once
-// Decodes an image file to RGBA8 rows, top row first. Safe on any thread.
+// Image files as RGBA8 rows, top row first. Decoding is safe on any thread.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,3 +10,6 @@ struct DecodedImage {
 };
 
 bool DecodeImageFile(const std::string& path, DecodedImage& image);
+
+// Writes RGBA8 rows as a PNG file; false when it cannot be written.
+bool WritePngFile(const std::string& path, int width, int height, const uint8_t* rgba);

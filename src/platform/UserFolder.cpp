@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -46,4 +47,12 @@ std::string FindUserFolder() {
         return "";
     }
     return folder.string() + "/";
+}
+
+std::string MakeTempFolder(const std::string& tag) {
+    fs::path path = fs::temp_directory_path() / ("varnhold-" + tag + "-" + std::to_string(getpid()));
+    std::error_code error;
+    fs::remove_all(path, error);
+    fs::create_directories(path, error);
+    return path.string() + "/";
 }

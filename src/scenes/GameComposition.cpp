@@ -19,8 +19,10 @@
 #include "render/ParticleSystem.h"
 #include "render/RenderSystem.h"
 #include "render/TextureLoader.h"
+#include "scenes/DebugWindows.h"
 #include "scenes/GameSceneManager.h"
 #include "scenes/WorldManagers.h"
+#include "settings/ImGUISystem.h"
 #include "settings/SettingsLoader.h"
 
 std::unique_ptr<Game> MakeGame() { return std::make_unique<GameComposition>(); }
@@ -74,7 +76,9 @@ void GameComposition::CreateFrameSystems(Engine& engine, ISystem* (&frame)[Frame
     make(BitUISystem, new PlaceholderSystem("UI System"));
     make(BitMessageSystem, engine.messageSystem = new MessageSystem());
     make(BitSceneManager, engine.sceneManager = new GameSceneManager());
-    make(BitImGUISystem, new PlaceholderSystem("ImGUI"));
+    auto* overlay = new ImGUISystem();
+    AddDebugWindows(*overlay);
+    make(BitImGUISystem, engine.imgui = overlay);
     make(BitAchievements, m_achievements);
 }
 
@@ -96,6 +100,11 @@ void GameComposition::PresentFrame(const std::function<void()>& readBack) {
     // built, a plain merge does, so the world shows.
     if (engine.graphics && !engine.lighting)
         engine.graphics->PostProcess(PostLightMerge);
+    // The debug overlay goes over the finished frame; hidden, it draws nothing.
+    if (engine.imgui && engine.imgui->HasDrawData() && engine.graphics && engine.graphics->Device()) {
+        engine.graphics->Device()->SetRenderTarget(RenderTarget::BackBuffer);
+        engine.imgui->RenderDrawData();
+    }
     if (readBack)
         readBack();
     if (engine.graphics)
@@ -122,6 +131,11 @@ void GameComposition::ShowResetLevelConfirmation() {}
 void GameComposition::ShowQuitConfirmation() {}
 bool GameComposition::UISequencePanelOpen() { return false; }
 void GameComposition::ClearUISequencePanel() {}
+
+void GameComposition::OverlayEvent(const PlatformEvent& event) {
+    if (ImGUISystem* overlay = GetEngine().imgui)
+        overlay->ProcessEvent(event);
+}
 
 bool GameComposition::FullScreenSetting() {
     SettingsLoader* settings = GetEngine().settings;

@@ -25,6 +25,7 @@ public:
     void ShowQuitConfirmation() override;
     bool UISequencePanelOpen() override;
     void ClearUISequencePanel() override;
+    void OverlayEvent(const PlatformEvent& event) override;
     bool FullScreenSetting() override;
     bool ControllerSetting() override;
 

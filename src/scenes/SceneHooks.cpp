@@ -1,5 +1,6 @@
 #include "scenes/SceneHooks.h"
 #include "audio/AudioSystem.h"
+#include "content/ObjectLoader.h"
 #include "core/Engine.h"
 #include "core/Input.h"
 #include "ecs/World.h"
@@ -7,6 +8,7 @@
 #include "platform/spine/TrackEntry.h"
 #include "render/SpineAnimation.h"
 #include "render/TextureLoader.h"
+#include "settings/ImGUISystem.h"
 
 namespace {
 bool IsDown(int code) {
@@ -50,7 +52,10 @@ void QueueAnimation(Entity entity, const std::string& animation, bool loop, floa
             entry->mixDuration = mix;
 }
 bool NewGameStarted() { return false; }
-void ToggleEditorWindows() {}
+void ToggleEditorWindows() {
+    if (ImGUISystem* overlay = GetEngine().imgui)
+        overlay->ToggleEditorWindows();
+}
 void ResetGlobalDistortion() {}
 } // namespace
 
@@ -58,4 +63,11 @@ SceneHooks EngineSceneHooks() {
     return {IsDown,         IsDownOnce,     PadStartOrAPressed, PlaySound,           FinishTextureLoading,
             SetUpPlayer,    PlayAnimation,  QueueAnimation,     NewGameStarted,      ToggleEditorWindows,
             ResetGlobalDistortion};
+}
+
+void FinishContentLoading(const SceneHooks& hooks) {
+    if (hooks.finishTextureLoading)
+        hooks.finishTextureLoading();
+    if (ObjectLoader* prefabs = GetEngine().objectLoader)
+        prefabs->LoadPrefabs();
 }

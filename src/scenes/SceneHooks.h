@@ -37,3 +37,7 @@ constexpr int RightMouse = 44;
 } // namespace KeyCode
 
 SceneHooks EngineSceneHooks();
+
+// What has to be in before the first room loads: every texture, then the
+// prefabs that refer to them. Blocks until the texture loaders are done.
+void FinishContentLoading(const SceneHooks& hooks);

@@ -109,11 +109,7 @@ void SceneLogo::Update(float dt) {
         }
 
     if (start) {
-        // Blocks until every texture is in; the prefabs refer to them.
-        if (hooks.finishTextureLoading)
-            hooks.finishTextureLoading();
-        if (engine.objectLoader)
-            engine.objectLoader->LoadPrefabs();
+        FinishContentLoading(hooks);
         if (engine.sceneManager)
             engine.sceneManager->RequestScene(SceneIndexMain);
     }

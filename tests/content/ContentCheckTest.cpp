@@ -1,40 +1,25 @@
 #include "content/LevelLoader.h"
+#include "support/ProgramRun.h"
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
-struct CheckRun {
-    int status = -1;
-    std::string output;
-};
-
-CheckRun ContentCheck(const std::string& folder) {
+ProgramRun ContentCheck(const std::string& folder) {
     std::string tool = std::string(VARNHOLD_GAME_DIR) + "/../tools-bin/contentcheck";
-    CheckRun run;
-    FILE* pipe = popen(("\"" + tool + "\" \"" + folder + "\" 2>&1").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe))
-        run.output += buffer;
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunProgram("\"" + tool + "\" \"" + folder + "\"");
 }
 
 TEST(ContentCheckTest, TheShippedContentIsComplete) {
     if (!std::filesystem::exists(std::string(VARNHOLD_GAME_DIR) + "/Assets/Json/TextureList.json"))
         GTEST_SKIP() << "the image tool's texture list is not in the game folder yet";
-    CheckRun run = ContentCheck(VARNHOLD_GAME_DIR);
+    ProgramRun run = ContentCheck(VARNHOLD_GAME_DIR);
     EXPECT_EQ(run.status, 0) << run.output;
 }
 
 TEST(ContentCheckTest, AFixtureWithAMissingTextureAndAMissingPrefabFails) {
-    CheckRun run = ContentCheck(std::string(VARNHOLD_SOURCE_DIR) + "/tests/content/fixtures/broken");
+    ProgramRun run = ContentCheck(std::string(VARNHOLD_SOURCE_DIR) + "/tests/content/fixtures/broken");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("texture \"Missing.png\""), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Requested prefab with name \"NoSuchPrefab\""), std::string::npos) << run.output;

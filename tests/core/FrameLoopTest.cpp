@@ -1,6 +1,6 @@
 #include "core/Engine.h"
 #include "core/PlaceholderSystem.h"
-#include "support/FixedClock.h"
+#include "platform/FixedClock.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

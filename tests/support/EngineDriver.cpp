@@ -1,76 +1,23 @@
 #include "support/EngineDriver.h"
 #include "core/Engine.h"
 #include "core/EngineSystem.h"
-#include "platform/GraphicsDevice.h"
 #include "platform/Window.h"
-#include "render/Graphics.h"
-#include "scenes/GameComposition.h"
-#include <stb_image_write.h>
-#include "settings/SettingsLoader.h"
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
 
-std::string MakeTempFolder(const std::string& tag) {
-    auto path = std::filesystem::temp_directory_path() /
-                ("varnhold-" + tag + "-" + std::to_string(getpid()));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    return path.string() + "/";
-}
-
-EngineDriver::EngineDriver(DriverOptions options) : m_options(std::move(options)) {
-    if (m_options.headless)
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    if (m_options.userFolder.empty())
-        m_options.userFolder = MakeTempFolder("user");
-    // The settings file the game reads and writes lives in the test's own folder.
-    setenv("HOME", m_options.userFolder.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (m_options.userFolder + ".config").c_str(), 1);
-
-    Engine& engine = GetEngine();
-    engine.config.nullGraphics = m_options.headless;
-    engine.config.clock = &clock;
-    engine.SetGame(MakeGame());
-    engine.Init();
-    if (engine.window && engine.window->GetWindow())
-        engine.window->GetWindow()->SetClientSize(m_options.width, m_options.height);
-    if (engine.graphics)
-        engine.graphics->Resize(m_options.width, m_options.height);
-}
+EngineDriver::EngineDriver(DriverOptions options) : SteppedGame(std::move(options)) {}
 
 EngineDriver::~EngineDriver() {
     DetachGamepad();
-    Engine& engine = GetEngine();
-    engine.Shutdown();
-    // Shutdown deleted the systems and their window; a test process may start
-    // the engine again, so the registry starts empty.
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    engine = Engine();
+    End();
 }
 
-bool EngineDriver::Step(int frames) {
-    for (int i = 0; i < frames && m_running; ++i) {
-        if (!m_options.headless && m_options.holdFocus) {
-            SDL_Event focus;
-            SDL_zero(focus);
-            focus.type = SDL_WINDOWEVENT;
-            focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-            Push(focus);
-        }
-        clock.Advance(m_options.frameTime);
-        m_running = GetEngine().RunFrame();
-    }
-    return m_running;
-}
-
-bool EngineDriver::StepUntil(const std::function<bool()>& done, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done() && m_running && std::chrono::steady_clock::now() < deadline)
-        Step();
-    return done();
+void EngineDriver::BeforeFrame() {
+    if (options().headless || !options().holdFocus)
+        return;
+    SDL_Event focus;
+    SDL_zero(focus);
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    Push(focus);
 }
 
 void EngineDriver::Push(SDL_Event& event) { SDL_PushEvent(&event); }
@@ -163,26 +110,4 @@ void EngineDriver::PadButton(SDL_GameControllerButton button, bool down) {
 void EngineDriver::PadAxis(SDL_GameControllerAxis axis, int16_t value) {
     if (m_pad)
         SDL_JoystickSetVirtualAxis(m_pad, axis, value);
-}
-
-EngineDriver::Image EngineDriver::Screenshot() {
-    Image image;
-    Engine& engine = GetEngine();
-    if (!engine.graphics || !engine.graphics->Device() || m_options.headless) {
-        Step();
-        return image;
-    }
-    engine.window->GetWindow()->GetClientSize(image.width, image.height);
-    image.rgba.resize(size_t(image.width) * image.height * 4);
-    engine.config.beforePresent = [&] {
-        if (!engine.graphics->Device()->ReadBackBuffer(0, 0, image.width, image.height, image.rgba.data()))
-            image = Image();
-    };
-    Step();
-    engine.config.beforePresent = nullptr;
-    return image;
-}
-
-bool EngineDriver::Image::SavePng(const std::string& path) const {
-    return width > 0 && stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }

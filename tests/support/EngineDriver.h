@@ -5,33 +5,17 @@
 //
 //   EngineDriver driver({.headless = true});   // dummy video, null graphics
 //   driver.PressKey(SDLK_j);  driver.Step(3);
-#include "support/FixedClock.h"
+#include "platform/UserFolder.h" // MakeTempFolder
+#include "scenes/SteppedGame.h"
 #include <SDL.h>
-#include <functional>
 #include <string>
-#include <vector>
 
-struct DriverOptions {
-    bool headless = true;        // SDL's dummy video driver and the null graphics device
-    // A real window keeps the focus: other tests' windows on the same display
-    // would otherwise take it, and an inactive window holds scenes and input.
-    bool holdFocus = true;
-    double frameTime = 1.0 / 60; // seconds each Step advances the clock
-    int width = 320, height = 180;
-    std::string userFolder;      // where settings are written; a fresh temp folder if empty
-};
+using DriverOptions = SteppedGameOptions;
 
-class EngineDriver {
+class EngineDriver : public SteppedGame {
 public:
     explicit EngineDriver(DriverOptions options = {});
-    ~EngineDriver();
-
-    // Runs n passes of the frame loop; false once the game has quit.
-    bool Step(int frames = 1);
-    // Steps until `done` holds or `seconds` of real time have passed (the texture
-    // loaders run on real time, however fast the frames are stepped).
-    bool StepUntil(const std::function<bool()>& done, double seconds = 60);
-    bool running() const { return m_running; }
+    ~EngineDriver() override;
 
     void PressKey(SDL_Keycode key);
     void ReleaseKey(SDL_Keycode key);
@@ -46,26 +30,11 @@ public:
     void PadButton(SDL_GameControllerButton button, bool down);
     void PadAxis(SDL_GameControllerAxis axis, int16_t value);
 
-    // Draws one more frame and returns its pixels (RGBA, top row first); empty
-    // with the null graphics device.
-    struct Image {
-        int width = 0, height = 0;
-        std::vector<uint8_t> rgba;
-        const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
-        bool SavePng(const std::string& path) const;
-    };
-    Image Screenshot();
-
-    const std::string& UserFolder() const { return m_options.userFolder; }
-    FixedClock clock;
+protected:
+    void BeforeFrame() override;
 
 private:
     void Push(SDL_Event& event);
-    DriverOptions m_options;
-    bool m_running = true;
     SDL_Joystick* m_pad = nullptr;
     int m_padIndex = -1;
 };
-
-// A fresh empty folder under the system's temp directory, with a trailing slash.
-std::string MakeTempFolder(const std::string& tag);

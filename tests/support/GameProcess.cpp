@@ -76,7 +76,13 @@ Window FindByName(Display* display, Window root, const std::string& caption, pid
 }
 } // namespace
 
-GameProcess::GameProcess(const std::string& home) {
+GameProcess::GameProcess(const std::string& home) : GameProcess(home, {"./varnhold"}) {}
+
+GameProcess::GameProcess(const std::string& home, const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return;
@@ -86,7 +92,7 @@ GameProcess::GameProcess(const std::string& home) {
         close(pipeFds[0]);
         close(pipeFds[1]);
         setenv("HOME", home.c_str(), 1);
-        execl("./varnhold", "varnhold", static_cast<char*>(nullptr));
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(pipeFds[1]);
@@ -144,6 +150,38 @@ bool GameProcess::RequestClose() {
     XFlush(display);
     XCloseDisplay(display);
     return true;
+}
+
+bool GameProcess::WaitForOutput(const std::string& text, double seconds) {
+    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Output().find(text) == std::string::npos) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool GameProcess::SendKey(const std::string& keysym, bool down) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || !m_window) {
+        if (display)
+            XCloseDisplay(display);
+        return false;
+    }
+    XEvent event;
+    std::memset(&event, 0, sizeof(event));
+    event.xkey.type = down ? KeyPress : KeyRelease;
+    event.xkey.display = display;
+    event.xkey.window = m_window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display, XStringToKeysym(keysym.c_str()));
+    XSendEvent(display, m_window, True, down ? KeyPressMask : KeyReleaseMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return event.xkey.keycode != 0;
 }
 
 int GameProcess::WaitForExit(double seconds) {

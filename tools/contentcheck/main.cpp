@@ -10,6 +10,7 @@
 #include "content/LevelLoader.h"
 #include "content/ObjectLoader.h"
 #include "ecs/World.h"
+#include "platform/OutputRedirect.h"
 #include "gameplay/Player.h"
 #include "render/SpineAnimation.h"
 #include "render/Texture.h"
@@ -41,23 +42,10 @@ std::string FileName(const std::string& path) {
 // Standard output and the error stream into one temporary file while loaders run.
 class Capture {
 public:
-    Capture() {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        m_file = std::tmpfile();
-        m_out = dup(1);
-        m_err = dup(2);
-        dup2(fileno(m_file), 1);
-        dup2(fileno(m_file), 2);
-    }
+    Capture() : m_file(std::tmpfile()), m_redirect(fileno(m_file)) {}
     // Restores both streams and returns the lines captured.
     std::vector<std::string> End() {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        dup2(m_out, 1);
-        dup2(m_err, 2);
-        close(m_out);
-        close(m_err);
+        m_redirect.Restore();
         std::vector<std::string> lines;
         std::rewind(m_file);
         char line[2048];
@@ -74,7 +62,7 @@ public:
 
 private:
     FILE* m_file;
-    int m_out, m_err;
+    OutputRedirect m_redirect;
 };
 
 struct Checker {

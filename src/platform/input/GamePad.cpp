@@ -99,10 +99,14 @@ void GamePad::ProcessEvent(const PlatformEvent& event) {
 }
 
 bool GamePad::IsConnected() const {
+    if (m_fed)
+        return m_fedState.connected;
     return m_device && SDL_GameControllerGetAttached(m_device->controller);
 }
 
 GamePadState GamePad::GetState() const {
+    if (m_fed)
+        return m_fedState;
     GamePadState s;
     if (!IsConnected())
         return s;

@@ -44,6 +44,14 @@ public:
     GamePadState GetState() const;
     bool IsConnected() const;
 
+    // A replayed pad: GetState answers this state (connected or not) instead of
+    // the device's until EndFeed.
+    void Feed(const GamePadState& state) {
+        m_fed = true;
+        m_fedState = state;
+    }
+    void EndFeed() { m_fed = false; }
+
     // Rumble strength of the low- and high-frequency motors, 0 to 1; kept across
     // Suspend and re-plugging.
     void SetVibration(float low, float high);
@@ -61,6 +69,8 @@ private:
     std::unique_ptr<Device> m_device; // null while no pad is open
     bool m_suspended = false;
     float m_low = 0, m_high = 0;      // requested rumble
+    bool m_fed = false;               // a replay stands in for the device
+    GamePadState m_fedState;
 };
 
 class GamePadButtonStateTracker {

@@ -36,6 +36,12 @@ public:
     // The keys of this frame: those down now, and those pressed and let go again
     // since the last call, so that a quick tap is not lost at a low frame rate.
     KeyboardState TakeFrameState();
+    // A replayed frame: these keys down now, and these pressed and let go again
+    // since the last TakeFrameState.
+    void Feed(const KeyboardState& state, const std::bitset<KeyCount>& tapped) {
+        m_state = state;
+        m_tapped = tapped;
+    }
     // Every key up (the window lost the keys, e.g. on activation).
     void Reset() {
         m_state.down.reset();

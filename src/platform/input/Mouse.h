@@ -24,6 +24,12 @@ public:
     // The mouse of this frame: buttons down now, and buttons clicked and let go
     // again since the last call, so that a quick click is not lost.
     MouseState TakeFrameState();
+    // A replayed frame: the mouse now, and the buttons clicked and let go again
+    // since the last TakeFrameState.
+    void Feed(const MouseState& state, const std::bitset<MouseButtonCount>& clicked) {
+        m_state = state;
+        m_clicked = clicked;
+    }
     void ResetScrollWheelValue() { m_state.scrollWheelValue = 0; }
     // Buttons up (position kept).
     void Reset() {

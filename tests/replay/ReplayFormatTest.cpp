@@ -1,0 +1,246 @@
+// The replay file: what a recording writes reads back the same, what an
+// engineer writes by hand reads as meant, and a damaged file is refused with
+// one line that says where.
+#include "core/Replay.h"
+#include "platform/UserFolder.h"
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+DeviceFrame Keys(std::initializer_list<Key> keys) {
+    DeviceFrame f;
+    for (Key k : keys)
+        f.keys.down.set(size_t(k));
+    f.mouse.x = 640, f.mouse.y = 360; // the middle of the default window
+    return f;
+}
+
+// A replay holding one of every kind of thing a frame can hold.
+Replay EveryKind() {
+    Replay r;
+    r.room = "Level 02";
+    r.frameTime = 1.0 / 120;
+    r.width = 640, r.height = 360;
+    r.gravity = -1234.5f;
+    r.friction = 25;
+    r.corruption = 3;
+    r.controller = false;
+    r.expect.room = "Level 03";
+    r.expect.within = 900;
+    r.expect.cloneOut = 1;
+    r.expect.corruption = 4;
+    DeviceFrame a;
+    a.keys.down.set(size_t(Key::D));
+    a.keys.down.set(size_t(Key::Space));
+    a.tappedKeys.set(size_t(Key::N));
+    a.mouse.x = 10, a.mouse.y = 700;
+    a.mouse.buttons.set(size_t(MouseButton::Left));
+    a.clickedButtons.set(size_t(MouseButton::Right));
+    a.mouse.scrollWheelValue = -2;
+    DeviceFrame b = a;
+    b.pad.connected = true;
+    b.pad.leftX = 0.8125f;
+    b.pad.rightY = -0.3f;
+    b.pad.rightTrigger = 0.75f;
+    b.pad.buttons.set(size_t(PadButton::RightTrigger));
+    b.pad.buttons.set(size_t(PadButton::A));
+    b.pad.buttons.set(size_t(PadButton::DPadLeft));
+    DeviceFrame c; // nothing held, the pointer moved back to the middle
+    c.mouse.x = 320, c.mouse.y = 180;
+    DeviceFrame d = c;
+    d.pad.connected = true; // a pad plugged in, nothing on it
+    r.segments = {{90, a}, {1, b}, {3, c}, {2, d}};
+    return r;
+}
+
+void ExpectSameReplay(const Replay& a, const Replay& b) {
+    EXPECT_EQ(a.room, b.room);
+    EXPECT_EQ(a.frameTime, b.frameTime);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.gravity, b.gravity);
+    EXPECT_EQ(a.friction, b.friction);
+    EXPECT_EQ(a.corruption, b.corruption);
+    EXPECT_EQ(a.controller, b.controller);
+    EXPECT_EQ(a.expect.room, b.expect.room);
+    EXPECT_EQ(a.expect.within, b.expect.within);
+    EXPECT_EQ(a.expect.cloneOut, b.expect.cloneOut);
+    EXPECT_EQ(a.expect.corruption, b.expect.corruption);
+    ASSERT_EQ(a.segments.size(), b.segments.size());
+    for (size_t i = 0; i < a.segments.size(); ++i) {
+        EXPECT_EQ(a.segments[i].frames, b.segments[i].frames) << "segment " << i;
+        EXPECT_TRUE(a.segments[i].state == b.segments[i].state) << "segment " << i;
+    }
+}
+
+TEST(ReplayFormatTest, WhatIsWrittenReadsBackTheSameAndWritesTheSameText) {
+    Replay original = EveryKind();
+    std::string text = FormatReplay(original);
+    Replay read;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(text, read, error)) << error << "\n" << text;
+    ExpectSameReplay(original, read);
+    EXPECT_EQ(FormatReplay(read), text);
+    // One line a segment: a diff of two recordings shows what changed where.
+    EXPECT_NE(text.find("\n90 D Space MouseLeft tap:N tap:MouseRight @10,700 wheel=-2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n3 @320,180\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n2 pad\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("frame-time 1/120\n"), std::string::npos) << text;
+}
+
+TEST(ReplayFormatTest, AHandWrittenReplayReadsAsMeant) {
+    const std::string text = R"(
+# walk to the box, jump onto it
+varnhold-replay 1
+room Level 01
+expect reaches Level 02 within 1800   # the exit is at the far right
+
+90 d            # hold D
+1  D space
+ 30   shift  N
+2 @100,50 MOUSELEFT
+2 LeftX=-1 LeftTrigger=0.6
+1
+)";
+    Replay r;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(text, r, error)) << error;
+    EXPECT_EQ(r.room, "Level 01");
+    EXPECT_EQ(r.frameTime, 1.0 / 60); // the defaults: 60 frames a second, a 1280 x 720 window
+    EXPECT_EQ(r.width, 1280);
+    EXPECT_FALSE(r.gravity);          // the shipped settings
+    EXPECT_EQ(r.expect.room, "Level 02");
+    EXPECT_EQ(r.expect.within, 1800u);
+    ASSERT_EQ(r.segments.size(), 6u);
+    EXPECT_EQ(r.FrameCount(), 126u);
+    EXPECT_TRUE(r.segments[0].state == Keys({Key::D}));
+    EXPECT_TRUE(r.segments[1].state == Keys({Key::D, Key::Space}));
+    EXPECT_TRUE(r.segments[2].state == Keys({Key::LeftShift, Key::N})) << "Shift is the left one";
+    const DeviceFrame& click = r.segments[3].state;
+    EXPECT_EQ(click.mouse.x, 100);
+    EXPECT_EQ(click.mouse.y, 50);
+    EXPECT_TRUE(click.mouse.IsDown(MouseButton::Left));
+    const DeviceFrame& pad = r.segments[4].state;
+    EXPECT_TRUE(pad.pad.connected);
+    EXPECT_EQ(pad.pad.leftX, -1.0f);
+    EXPECT_TRUE(pad.pad.IsDown(PadButton::LeftTrigger)) << "a trigger past half way is down";
+    EXPECT_EQ(pad.mouse.x, 100) << "the pointer stays where it was last put";
+    EXPECT_FALSE(r.segments[5].state.pad.connected) << "without pad words the pad is out";
+}
+
+TEST(ReplayFormatTest, ADamagedReplayIsRefusedWithOneLineSayingWhere) {
+    const std::string head = "varnhold-replay 1\nroom Level 01\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty", "", "the file is empty"},
+        {"comments only", "# nothing\n\n", "the file is empty"},
+        {"another kind of file", "{\"Tiled\": 1}\n", "line 1: not a replay"},
+        {"a newer version", "varnhold-replay 2\nroom Level 01\n", "format version 2; this game reads version 1"},
+        {"no version number", "varnhold-replay\nroom Level 01\n", "line 1: not a replay"},
+        {"no room", "varnhold-replay 1\n10 D\n", "no \"room\" line"},
+        {"a room without a name", "varnhold-replay 1\nroom\n", "line 2: \"room\" needs a room name"},
+        {"two rooms", head + "room Level 02\n", "line 3: \"room\" is given twice"},
+        {"an unknown key", head + "speed 3\n", "line 3: unknown line \"speed 3\""},
+        {"an unknown input", head + "10 D Spacee\n", "line 3: unknown input \"Spacee\""},
+        {"a frame count of 0", head + "0 D\n", "line 3: a segment needs a frame count"},
+        {"a frame count too large", head + "99999999999 D\n", "line 3: a segment needs a frame count"},
+        {"a frame count with a tail", head + "10x D\n", "line 3: a segment needs a frame count"},
+        {"too many frames in all", head + "9000000\n9000000\n", "line 4: the replay is longer than"},
+        {"the header after the input", head + "10\nframe-time 1/30\n", "line 4: \"frame-time\" comes after the input"},
+        {"a frame time of 0", head + "frame-time 0\n", "line 3: \"frame-time\" needs seconds a frame"},
+        {"a frame time of a second", head + "frame-time 1\n", "line 3: \"frame-time\" needs"},
+        {"a frame time over 0", head + "frame-time 1/0\n", "line 3: \"frame-time\" needs"},
+        {"a tiny window", head + "window 2 2\n", "line 3: \"window\" needs"},
+        {"a window of words", head + "window wide tall\n", "line 3: \"window\" needs"},
+        {"gravity that is not a number", head + "gravity down\n", "line 3: \"gravity\" needs a number"},
+        {"gravity that is not finite", head + "gravity inf\n", "line 3: \"gravity\" needs a number"},
+        {"corruption out of range", head + "corruption 5\n", "line 3: \"corruption\" needs a stage"},
+        {"controller neither true nor false", head + "controller maybe\n", "line 3: \"controller\" needs true"},
+        {"an expectation of nothing", head + "expect\n", "line 3: \"expect\" needs"},
+        {"reaching without a frame count", head + "expect reaches Level 02 within\n", "line 3: \"expect\" needs"},
+        {"reaching within 0 frames", head + "expect reaches Level 02 within 0\n", "line 3: \"expect\" needs"},
+        {"a clone neither out nor in", head + "expect clone sideways\n", "line 3: \"expect\" needs"},
+        {"two room expectations", head + "expect reaches A\nexpect reaches B\n", "line 4: \"expect reaches\" is given twice"},
+        {"a pointer without y", head + "1 @10\n", "line 3: unknown input \"@10\""},
+        {"a pointer far outside", head + "1 @10,9999999\n", "line 3: unknown input"},
+        {"an axis beyond full", head + "1 LeftX=1.5\n", "line 3: unknown input \"LeftX=1.5\""},
+        {"a trigger below rest", head + "1 LeftTrigger=-0.5\n", "line 3: unknown input"},
+        {"an axis without a value", head + "1 LeftX=\n", "line 3: unknown input"},
+        {"a tapped pad button", head + "1 tap:PadA\n", "line 3: unknown input \"tap:PadA\""},
+        {"a wheel of words", head + "1 wheel=up\n", "line 3: unknown input"},
+        {"a line cut short", head + "1 D\n2 Sh", "line 4: unknown input \"Sh\""},
+    };
+    for (const Case& c : cases) {
+        Replay r;
+        std::string error;
+        EXPECT_FALSE(ParseReplay(c.text, r, error)) << c.what;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": one line";
+    }
+}
+
+TEST(ReplayFormatTest, AFileThatIsMissingBinaryOrHugeIsRefused) {
+    std::string folder = MakeTempFolder("replay-files");
+    Replay r;
+    std::string error;
+    EXPECT_FALSE(ReadReplayFile(folder + "none.replay", r, error));
+    EXPECT_EQ(error, "cannot open the file");
+
+    std::ofstream(folder + "binary.replay", std::ios::binary) << std::string("varnhold-replay 1\n\0\x7f", 20);
+    EXPECT_FALSE(ReadReplayFile(folder + "binary.replay", r, error));
+    EXPECT_EQ(error, "not a replay: the file holds binary data");
+
+    { std::ofstream(folder + "huge.replay") << "varnhold-replay 1\n"; }
+    std::filesystem::resize_file(folder + "huge.replay", 65u << 20); // sparse: no time spent writing it
+    EXPECT_FALSE(ReadReplayFile(folder + "huge.replay", r, error));
+    EXPECT_EQ(error, "the file is larger than 64 MB");
+
+    // A written file reads back; writing again replaces it whole.
+    Replay written = EveryKind();
+    ASSERT_TRUE(WriteReplayFile(folder + "ok.replay", written, error)) << error;
+    written.segments.resize(1);
+    ASSERT_TRUE(WriteReplayFile(folder + "ok.replay", written, error)) << error;
+    ASSERT_TRUE(ReadReplayFile(folder + "ok.replay", r, error)) << error;
+    ExpectSameReplay(written, r);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files += entry.path().filename().string().rfind("ok.replay", 0) == 0;
+    EXPECT_EQ(files, 1u) << "no temporary file is left beside it";
+    EXPECT_FALSE(WriteReplayFile(folder + "no/such/folder/x.replay", written, error));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ReplayFormatTest, ARecordingIsRunLengthAndPlaysBackFrameByFrame) {
+    DeviceFrame idle, right = Keys({Key::D}), jump = Keys({Key::D, Key::Space});
+    const DeviceFrame* frames[] = {&idle, &idle, &right, &right, &right, &jump, &right, &idle};
+    ReplayRecorder recorder;
+    recorder.Add(idle); // nothing is kept before Start
+    Replay header;
+    header.room = "Level 01";
+    recorder.Start(header);
+    for (const DeviceFrame* f : frames)
+        recorder.Add(*f);
+    const Replay& r = recorder.recording();
+    EXPECT_EQ(recorder.frames(), 8u);
+    ASSERT_EQ(r.segments.size(), 5u);
+    EXPECT_EQ(r.segments[0].frames, 2u);
+    EXPECT_EQ(r.segments[1].frames, 3u);
+    EXPECT_EQ(r.segments[2].frames, 1u);
+
+    ReplayCursor cursor(r);
+    for (const DeviceFrame* f : frames) {
+        const DeviceFrame* next = cursor.Next();
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(*next == *f);
+    }
+    EXPECT_EQ(cursor.Next(), nullptr);
+    EXPECT_EQ(cursor.Next(), nullptr) << "and stays at the end";
+}
+
+} // namespace
