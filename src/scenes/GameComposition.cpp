@@ -10,12 +10,16 @@
 #include "core/PlaceholderSystem.h"
 #include "ecs/MessageSystem.h"
 #include "ecs/World.h"
+#include "gameplay/DoorSystem.h"
+#include "gameplay/TutorialSystem.h"
+#include "gameplay/WaveSystem.h"
 #include "physics/AABBTree.h"
 #include "physics/CollisionDetection.h"
 #include "physics/CollisionResolution.h"
 #include "physics/Dynamics.h"
 #include "render/AnimationSystem.h"
 #include "render/Graphics.h"
+#include "render/LightingSystem.h"
 #include "render/ParticleSystem.h"
 #include "render/RenderSystem.h"
 #include "render/TextureLoader.h"
@@ -64,15 +68,15 @@ void GameComposition::CreateFrameSystems(Engine& engine, ISystem* (&frame)[Frame
     make(BitCameraSystem, new PlaceholderSystem("Camera System"));
     make(BitParticleSystem, new ParticleSystem(engine.world));
     make(BitRenderSystem, engine.render = new RenderSystem());
-    make(BitLightingSystem, new PlaceholderSystem("Lighting System"));
+    make(BitLightingSystem, engine.lighting = new LightingSystem());
     make(BitPlayerSystem, new PlaceholderSystem("Player System"));
-    make(BitWaveSystem, new PlaceholderSystem("Wave System"));
+    make(BitWaveSystem, new WaveSystem());
     make(BitAnimationSystem, engine.animation = new AnimationSystem());
     make(BitCollisionDetection, engine.collisionDetection = new CollisionDetection());
     make(BitTelemetricsSystem, new PlaceholderSystem("Test"));
     make(BitTransitSystem, new PlaceholderSystem("Button System"));
-    make(BitDoorSystem, new PlaceholderSystem("Door System"));
-    make(BitTutorialSystem, new PlaceholderSystem("Tutorial System"));
+    make(BitDoorSystem, engine.doors = new DoorSystem());
+    make(BitTutorialSystem, new TutorialSystem());
     make(BitUISystem, new PlaceholderSystem("UI System"));
     make(BitMessageSystem, engine.messageSystem = new MessageSystem());
     make(BitSceneManager, engine.sceneManager = new GameSceneManager());
@@ -95,11 +99,8 @@ void GameComposition::BeginFrame() {
 }
 
 void GameComposition::PresentFrame(const std::function<void()>& readBack) {
+    // The lighting system has composed the frame into the back buffer.
     Engine& engine = GetEngine();
-    // The lighting system composes the scene into the back buffer; until it is
-    // built, a plain merge does, so the world shows.
-    if (engine.graphics && !engine.lighting)
-        engine.graphics->PostProcess(PostLightMerge);
     // The debug overlay goes over the finished frame; hidden, it draws nothing.
     if (engine.imgui && engine.imgui->HasDrawData() && engine.graphics && engine.graphics->Device()) {
         engine.graphics->Device()->SetRenderTarget(RenderTarget::BackBuffer);

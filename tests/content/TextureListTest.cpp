@@ -96,6 +96,7 @@ TEST_F(TextureListTest, PairsNameListedLayersAndNewNames)
 {
     std::set<std::string> names;
     for (const auto& e : doc["textures"].GetArray()) names.insert(CatalogueName(e["path"].GetString()));
+    std::set<std::string> builtIns = {"white_pixel", "GreyOut", "blank", "TileSetRT"}; // a layer may be one
     ASSERT_TRUE(doc.HasMember("textureArray") && doc["textureArray"].IsArray());
     for (const auto& p : doc["textureArray"].GetArray())
     {
@@ -103,7 +104,7 @@ TEST_F(TextureListTest, PairsNameListedLayersAndNewNames)
         SCOPED_TRACE(p["name"].GetString());
         ASSERT_TRUE(p.HasMember("tex0") && p["tex0"].IsString() && p.HasMember("tex1") && p["tex1"].IsString());
         EXPECT_TRUE(names.count(p["tex0"].GetString()));
-        EXPECT_TRUE(names.count(p["tex1"].GetString()));
+        EXPECT_TRUE(names.count(p["tex1"].GetString()) || builtIns.count(p["tex1"].GetString()));
         EXPECT_FALSE(names.count(p["name"].GetString())) << "a pair would replace an image of the same name";
     }
 }

@@ -42,13 +42,14 @@ float Drawn(const EngineDriver::Image& image, Band band = {}) {
     return float(count) / float(samples);
 }
 
-// One colour all over: nothing but the background (whose shade the level's lighting may tint).
-bool Plain(const EngineDriver::Image& image) {
+// One colour all over the band: nothing but the background (whose shade the level's
+// lighting may tint).
+bool Plain(const EngineDriver::Image& image, Band band = {}) {
     if (image.width == 0)
         return false;
-    const uint8_t* first = image.At(0, 0);
-    for (int y = 0; y < H; y += 2)
-        for (int x = 0; x < W; x += 2) {
+    const uint8_t* first = image.At(band.x0, band.y0);
+    for (int y = band.y0; y < band.y1; y += 2)
+        for (int x = band.x0; x < band.x1; x += 2) {
             const uint8_t* p = image.At(x, y);
             if (std::abs(p[0] - first[0]) + std::abs(p[1] - first[1]) + std::abs(p[2] - first[2]) > 6)
                 return false;
@@ -65,8 +66,7 @@ void ExpectFilled(const EngineDriver::Image& image, const char* what) {
                                             << edge.y0 << ".." << edge.y1;
 }
 
-// A frame as the window shows it: the engine composes the scene target onto
-// the back buffer until the lighting system does.
+// A frame as the window shows it: the lighting system composes it.
 EngineDriver::Image Frame(EngineDriver& driver) { return driver.Screenshot(); }
 
 TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
@@ -132,7 +132,8 @@ TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
     view.dirty = true;
     EngineDriver::Image gone = Frame(driver);
     gone.SavePng("transit-5-old-room-gone.png");
-    EXPECT_TRUE(Plain(gone)) << "something is drawn where the old room was";
+    // The new room's torch by its left edge lights a little way past it.
+    EXPECT_TRUE(Plain(gone, {0, W * 3 / 4, 0, H})) << "something is drawn where the old room was";
 }
 
 } // namespace

@@ -101,6 +101,13 @@ const std::vector<ImageSpec> kImages = {
     {"LightCone.png", 256, 256, PaintLight, "", 2, 93},
     {"LightBeam.png", 256, 64, PaintLight, "", 3, 94},
     {"better_questionmark.png", 256, 256, PaintLight, "", 4, 95},
+
+    // In-game hints and lit props.
+    {"uiHintCaptions.png", 1024, 512, PaintHintCaptions,
+     "|Walk|Jump|Push and pull boxes|Stand on the button to open the door|Aim, release to fire a clone|Swap places with your clone|", 0, 101},
+    {"QuestionMark.png", 128, 128, PaintQuestionMark, "", 0, 102},
+    {"Crystal.png", 192, 192, PaintCrystal, "", 0, 103},
+    {"Runes.png", 512, 128, PaintRunes, "", 0, 104},
 };
 #undef THUMB
 }

@@ -86,3 +86,9 @@ void PaintParticle(Canvas&, PaintContext&);
 void PaintFog(Canvas&, PaintContext&);
 void PaintLight(Canvas&, PaintContext&);
 void PaintWater(Canvas&, PaintContext&);
+
+// In-game hints and lit props (PaintersHints.cpp, PaintersGlow.cpp).
+void PaintHintCaptions(Canvas&, PaintContext&);
+void PaintQuestionMark(Canvas&, PaintContext&);
+void PaintCrystal(Canvas&, PaintContext&);
+void PaintRunes(Canvas&, PaintContext&);
