@@ -221,7 +221,7 @@ TEST(RotateKeys, ThreeEightTurnsTheShortWay) {
         for (const char* version : {"3.8.99", "4.2.0"}) {
             const bool old = std::string(version) == "3.8.99";
             SCOPED_TRACE(std::string(version) + " " + c.keys);
-            const std::string json = "{" + test::Header(version) + R"("bones": [ { "name": "root" }, { "name": "b", "parent": "root", "rotation": 10 } ],
+            const std::string json = test::Header(version) + R"("bones": [ { "name": "root" }, { "name": "b", "parent": "root", "rotation": 10 } ],
               "animations": { "turn": { "bones": { "b": { "rotate": [ )" + test::Fill(c.keys, old ? "angle" : "value") + " ] } } } } }";
             std::string error;
             auto data = test::ReadInline(json, &error);

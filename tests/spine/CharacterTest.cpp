@@ -226,7 +226,9 @@ TEST(Character, PlantedFeetStayOnTheGround) {
                                     (foot.worldY - thigh.worldY) * (shin.worldX - thigh.worldX);
                 EXPECT_GE(cross, -0.01f) << side;
             }
-            if (std::string(suffix) == "Land") EXPECT_LT(lowestHip, 44) << "the body drops on impact";
+            if (std::string(suffix) == "Land") {
+                EXPECT_LT(lowestHip, 44) << "the body drops on impact";
+            }
         }
     }
 }

@@ -30,7 +30,7 @@ struct Posed {
 // Parent A at the origin and child C at x 100, both 100 long; the target bone is placed per case.
 std::string TwoBoneChain(const std::string& version, const std::string& ik, const std::string& extraA = "",
                          const std::string& extraC = "") {
-    return "{" + test::Header(version) + R"("bones": [ { "name": "root" },
+    return test::Header(version) + R"("bones": [ { "name": "root" },
         { "name": "A", "parent": "root", "length": 100)" + extraA + R"( },
         { "name": "C", "parent": "A", "x": 100, "length": 100)" + extraC + R"( },
         { "name": "target", "parent": "root" } ],
@@ -94,7 +94,9 @@ TEST(IkConstraint, TwoBoneTipReachesReachableTargets) {
             child.localToWorld(child.data.length, 0, x, y);
             EXPECT_NEAR(x, c.tx, 2e-2f);
             EXPECT_NEAR(y, c.ty, 2e-2f);
-            if (std::string(c.name) == "ellipse") EXPECT_FLOAT_EQ(child.ay, 0) << "the child's y offset is dropped";
+            if (std::string(c.name) == "ellipse") {
+                EXPECT_FLOAT_EQ(child.ay, 0) << "the child's y offset is dropped";
+            }
         }
 }
 
@@ -128,7 +130,7 @@ TEST(IkConstraint, StretchOnlyWithoutSoftness) {
     } cases[] = {{"4.2.0", "", 1.7f, 1.7f}, {"3.8.99", "", 1.7f, 1}, {"4.2.0", R"(, "softness": 10)", 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version) + c.softness);
-        const std::string json = "{" + test::Header(c.version) + R"("bones": [ { "name": "root" },
+        const std::string json = test::Header(c.version) + R"("bones": [ { "name": "root" },
             { "name": "A", "parent": "root", "length": 108 }, { "name": "C", "parent": "A", "x": 108, "length": 108 },
             { "name": "target", "parent": "root", "x": 405 } ],
           "ik": [ { "name": "leg", "bones": [ "A", "C" ], "target": "target", "mix": 0.8, "stretch": true, "uniform": true)" +
@@ -170,7 +172,7 @@ TEST(IkConstraint, OneBoneWorkedExamples) {
     for (const char* version : kGenerations)
         for (const OneBoneCase& c : kOneBone) {
             SCOPED_TRACE(std::string(version) + c.ik);
-            const std::string json = "{" + test::Header(version) + R"("bones": [ { "name": "root" },
+            const std::string json = test::Header(version) + R"("bones": [ { "name": "root" },
                 { "name": "B", "parent": "root", "length": 100 }, { "name": "target", "parent": "root" } ],
               "ik": [ { "name": "aim", "bones": [ "B" ], "target": "target")" + c.ik + " } ] }";
             Posed p(json);
@@ -187,7 +189,7 @@ TEST(IkConstraint, OneBoneWorkedExamples) {
 // Bone "b" and target "t" under the root; the constraint's keys per case.
 std::string TransformRig(const std::string& version, const std::string& bone, const std::string& target,
                          const std::string& constraint) {
-    return "{" + test::Header(version) + R"("bones": [ { "name": "root" },
+    return test::Header(version) + R"("bones": [ { "name": "root" },
         { "name": "b", "parent": "root")" + bone + R"( }, { "name": "t", "parent": "root")" + target + R"( } ],
       "transform": [ { "name": "copy", "bones": [ "b" ], "target": "t")" + constraint + " } ] }";
 }
@@ -248,7 +250,7 @@ TEST(TransformConstraint, RecoveredShearSignPerGeneration) {
         float shearY;
     } cases[] = {{"3.8.99", -20}, {"4.0.64", -20}, {"4.1.24", 20}, {"4.2.0", 20}};
     for (const Case& c : cases) {
-        Posed p("{" + test::Header(c.version) + R"("bones": [ { "name": "root" },
+        Posed p(test::Header(c.version) + R"("bones": [ { "name": "root" },
             { "name": "b", "parent": "root", "rotation": 10, "scaleX": 1.5, "shearY": 20 } ]})");
         ASSERT_TRUE(p.data) << p.error;
         p.pose();
@@ -264,7 +266,7 @@ TEST(TransformConstraint, RecoveredShearSignPerGeneration) {
 
 // root <- hip <- thigh <- shin <- foot, root <- target; two-bone IK [thigh, shin] -> target.
 std::string Leg(const std::string& version, const std::string& more = "") {
-    return "{" + test::Header(version) + R"("bones": [ { "name": "root" }, { "name": "hip", "parent": "root", "y": 100 },
+    return test::Header(version) + R"("bones": [ { "name": "root" }, { "name": "hip", "parent": "root", "y": 100 },
         { "name": "thigh", "parent": "hip", "rotation": -90, "length": 50 },
         { "name": "shin", "parent": "thigh", "x": 50, "length": 50 },
         { "name": "foot", "parent": "shin", "x": 50, "rotation": 90, "length": 10 },
@@ -326,7 +328,7 @@ TEST(UpdateCache, RecomputedBonesKeepConstraintsFromFourOn) {
         float b;
     } cases[] = {{"3.8.99", -63.435f}, {"4.2.0", 26.565f}};
     for (const Case& c : cases) {
-        Posed p("{" + test::Header(c.version) + R"("bones": [ { "name": "root" },
+        Posed p(test::Header(c.version) + R"("bones": [ { "name": "root" },
             { "name": "a", "parent": "root", "length": 50 }, { "name": "b", "parent": "a", "x": 50, "length": 50 },
             { "name": "turned", "parent": "root", "rotation": 90 }, { "name": "target", "parent": "root", "x": 30, "y": -60 } ],
           "transform": [ { "name": "turn", "order": 0, "bones": [ "b" ], "target": "turned")" +
@@ -341,7 +343,7 @@ TEST(UpdateCache, RecomputedBonesKeepConstraintsFromFourOn) {
 
 // Bone "gem" and an IK exist only while skin B is set.
 TEST(UpdateCache, SkinRequiredBonesAndConstraints) {
-    Posed p("{" + test::Header("4.2.0") + R"("bones": [ { "name": "root" },
+    Posed p(test::Header("4.2.0") + R"("bones": [ { "name": "root" },
         { "name": "arm", "parent": "root", "length": 50 }, { "name": "gem", "parent": "root", "x": 5, "skin": true },
         { "name": "target", "parent": "root", "y": 40 } ],
       "slots": [ { "name": "gem", "bone": "gem", "attachment": "gem" } ],
@@ -399,7 +401,7 @@ const DamagedCase kDamaged[] = {
 TEST(SkeletonJson, DamagedConstraintsGiveOneLineAndTheRestLoads) {
     for (const DamagedCase& c : kDamaged) {
         SCOPED_TRACE(c.name);
-        const std::string json = "{" + test::Header("4.2.0") + R"("bones": [ { "name": "root" }, { "name": "hip", "parent": "root", "y": 100 },
+        const std::string json = test::Header("4.2.0") + R"("bones": [ { "name": "root" }, { "name": "hip", "parent": "root", "y": 100 },
             { "name": "thigh", "parent": "hip", "rotation": -90, "length": 50 }, { "name": "shin", "parent": "thigh", "x": 50, "length": 50 },
             { "name": "foot", "parent": "shin", "x": 50 }, { "name": "target", "parent": "root", "x": 30, "y": 20 } ],
           "slots": [ { "name": "rail", "bone": "root", "attachment": "rail" } ],

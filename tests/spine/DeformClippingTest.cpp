@@ -29,7 +29,7 @@ std::string Triangle(const std::string& version, bool weighted, const char* link
                                   { "time": 1, "offset": )" + offset + R"(, "vertices": [ 20, 0 ] } ])";
     const std::string deform = v41 ? R"("attachments": { "default": { "s": { "tri": { "deform": )" + keys + " } } } }"
                                    : R"("deform": { "default": { "s": { "tri": )" + keys + " } } }";
-    return "{" + test::Header(version) + R"("bones": [ { "name": "root" }, { "name": "b", "parent": "root" }, { "name": "c", "parent": "root" } ],
+    return test::Header(version) + R"("bones": [ { "name": "root" }, { "name": "b", "parent": "root" }, { "name": "c", "parent": "root" } ],
       "slots": [ { "name": "s", "bone": "b", "attachment": "tri" } ],
       "skins": [ { "name": "default", "attachments": { "s": {
         "tri": { "type": "mesh", "uvs": [ 0, 1, 1, 1, 0, 0 ], "triangles": [ 0, 1, 2 ], "vertices": )" + vertices + R"( },
@@ -133,7 +133,7 @@ float Area(const std::vector<TriangleVertex>& v, size_t from, size_t to) {
 
 // Slots: the clip, then three 100 x 100 regions centred at (50, 50); `end` and the polygon per case.
 std::string Clipped(const std::string& end, const std::string& polygon, const std::string& animations = "{}") {
-    return "{" + test::Header("4.2.0") + R"("bones": [ { "name": "root" } ],
+    return test::Header("4.2.0") + R"("bones": [ { "name": "root" } ],
       "slots": [ { "name": "clip", "bone": "root", "attachment": "clip" },
                  { "name": "one", "bone": "root", "attachment": "box" }, { "name": "two", "bone": "root", "attachment": "box" },
                  { "name": "three", "bone": "root", "attachment": "box" } ],

@@ -22,7 +22,7 @@ std::string Straight(const std::string& version, const std::string& constraint, 
     float len[3];
     std::sscanf(lengths, "%f, %f, %f", &len[0], &len[1], &len[2]);
     const auto f = [](float v) { return std::to_string(v); };
-    return "{" + test::Header(version) + R"("bones": [ { "name": "root" }, { "name": "pathBone", "parent": "root", )" + pathBone + R"( },
+    return test::Header(version) + R"("bones": [ { "name": "root" }, { "name": "pathBone", "parent": "root", )" + pathBone + R"( },
         { "name": "b0", "parent": "root", "length": )" + f(len[0]) + R"( },
         { "name": "b1", "parent": "b0", "x": )" + f(len[0]) + R"(, "length": )" + f(len[1]) + R"( },
         { "name": "b2", "parent": "b1", "x": )" + f(len[1]) + R"(, "length": )" + f(len[2]) + R"( } ],

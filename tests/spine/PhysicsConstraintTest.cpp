@@ -17,7 +17,7 @@ constexpr float kFrame = 0.01f;
 // Bone "b" (50 long) at the origin with physics on its x; its animation per case.
 struct Spring {
     explicit Spring(const std::string& physics, const std::string& animation) {
-        const std::string json = "{" + test::Header("4.2.0") + R"("bones": [ { "name": "root" }, { "name": "b", "parent": "root", "length": 50 } ],
+        const std::string json = test::Header("4.2.0") + R"("bones": [ { "name": "root" }, { "name": "b", "parent": "root", "length": 50 } ],
           "physics": [ { "name": "spring", "bone": "b")" + physics + R"( } ],
           "animations": { "a": )" + animation + " } }";
         data = test::ReadInline(json, &error);
@@ -112,7 +112,7 @@ TEST(PhysicsConstraint, ResetKeyRestartsTheSimulationEachLoop) {
 // Rotation, shear and scale under a parent moved and turned by keys; a key on "" mixes every
 // constraint with the matching global flag.
 TEST(PhysicsConstraint, EveryChannelStaysFiniteAndGlobalKeysMix) {
-    const std::string json = "{" + test::Header("4.2.0") + R"("bones": [ { "name": "root" },
+    const std::string json = test::Header("4.2.0") + R"("bones": [ { "name": "root" },
         { "name": "p", "parent": "root", "length": 40 }, { "name": "c", "parent": "p", "x": 40, "length": 30 },
         { "name": "g", "parent": "c", "x": 30 } ],
       "physics": [ { "name": "all", "bone": "c", "x": 1, "y": 1, "rotate": 1, "scaleX": 1, "shearX": 1, "limit": 300,

@@ -23,7 +23,7 @@ struct Flipbook {
         std::string atlasError;
         atlas = Atlas::Parse(kAtlas, "seq.atlas", atlasError);
         SkeletonJson reader(atlas.get());
-        const std::string json = "{" + test::Header(version) + R"("bones": [ { "name": "root" } ],
+        const std::string json = test::Header(version) + R"("bones": [ { "name": "root" } ],
           "slots": [ { "name": "s", "bone": "root", "attachment": "seq" } ],
           "skins": [ { "name": "default", "attachments": { "s": {
             "seq": { "width": 16, "height": 16, "sequence": )" + sequence + R"( } } } } ],

@@ -41,9 +41,13 @@ inline std::unique_ptr<SkeletonData> ReadInline(const std::string& json, std::st
     return data;
 }
 
-// The "skeleton" header for a data generation: "3.8.99", "4.0.64", "4.1.24", "4.2.0".
+// The start of a skeleton file of a data generation ("3.8.99", "4.0.64", "4.1.24", "4.2.0"):
+// the opening brace and the "skeleton" header.
 inline std::string Header(const std::string& version) {
-    return R"("skeleton": { "spine": ")" + version + R"(" },)";
+    std::string text = R"({ "skeleton": { "spine": ")";
+    text += version;
+    text += R"(" },)";
+    return text;
 }
 
 // Text with every "$" replaced by the given word (key spellings that differ between generations).

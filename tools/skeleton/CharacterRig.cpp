@@ -313,8 +313,8 @@ Rig BuildRig() {
     };
     // The eyes glow only inside the shadow of the hood, however the head turns.
     ClipDef face{"face_window", "character_head", "right_eye", "left_eye", {}};
-    for (int i = 0; i < 14; ++i) {
-        const float a = float(i) / 14 * 2 * 3.14159265f;
+    for (int i = 0; i < 8; ++i) {
+        const float a = float(i) / 8 * 2 * 3.14159265f;
         face.polygon.push_back({9.2f + 6.4f * std::cos(a), 103.6f + 9.2f * std::sin(a)});
     }
     r.clips.push_back(face);

@@ -198,11 +198,6 @@ void Bone::updateAppliedTransform() {
     }
 }
 
-void Bone::localToWorld(float lx, float ly, float& wx, float& wy) const {
-    wx = lx * a + ly * b + worldX;
-    wy = lx * c + ly * d + worldY;
-}
-
 void Bone::worldToLocal(float wx, float wy, float& lx, float& ly) const {
     const float det = a * d - b * c;
     const float inv = det != 0 ? 1 / det : 0;

@@ -27,7 +27,10 @@ public:
     void update(Physics physics) override;
     const std::string& name() const override;
 
-    void localToWorld(float localX, float localY, float& worldOutX, float& worldOutY) const;
+    void localToWorld(float localX, float localY, float& worldOutX, float& worldOutY) const {
+        worldOutX = localX * a + localY * b + worldX;
+        worldOutY = localX * c + localY * d + worldY;
+    }
     void worldToLocal(float worldInX, float worldInY, float& localX, float& localY) const;
     // Local rotation that gives this bone the given world rotation.
     float worldToLocalRotation(float worldRotation) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/spine/Bone.h"
 #include "platform/spine/SkeletonData.h"
 #include "platform/spine/Slot.h"
 #include "platform/spine/VertexAttachment.h"
@@ -41,23 +42,66 @@ void SkeletonClipping::clipStart(const Slot& slot, const ClippingAttachment& cli
     m_clip = &clip;
     m_polygon.resize(size_t(n));
     clip.computeWorldVertices(slot, 0, n, m_polygon.data(), 0, 2);
-    makeClockwise(m_polygon);
-    triangulate(m_polygon, m_triangles);
-    decompose(m_polygon, m_triangles, m_polygons);
+    if (!clip.convexPieces.empty() && slot.deform.empty()) {
+        // The pieces cut once; a mirroring bone turns them anticlockwise.
+        const Bone& b = slot.bone;
+        const bool mirrored = b.a * b.d - b.b * b.c < 0;
+        m_polygons.resize(clip.convexPieces.size());
+        for (size_t p = 0; p < clip.convexPieces.size(); ++p) {
+            const std::vector<int>& piece = clip.convexPieces[p];
+            std::vector<float>& out = m_polygons[p];
+            out.clear();
+            for (size_t k = 0; k < piece.size(); ++k) {
+                const size_t v = size_t(piece[mirrored ? piece.size() - 1 - k : k]) * 2;
+                out.push_back(m_polygon[v]);
+                out.push_back(m_polygon[v + 1]);
+            }
+        }
+    } else {
+        makeClockwise(m_polygon);
+        triangulate(m_polygon, m_triangles);
+        decompose(m_polygon, m_triangles, m_polygons);
+        for (std::vector<float>& piece : m_polygons) makeClockwise(piece);
+    }
+    m_bounds.clear();
     for (std::vector<float>& piece : m_polygons) {
-        makeClockwise(piece);
+        float box[4] = {piece[0], piece[1], piece[0], piece[1]};
+        for (size_t i = 0; i + 1 < piece.size(); i += 2) {
+            box[0] = std::min(box[0], piece[i]), box[1] = std::min(box[1], piece[i + 1]);
+            box[2] = std::max(box[2], piece[i]), box[3] = std::max(box[3], piece[i + 1]);
+        }
+        m_bounds.insert(m_bounds.end(), box, box + 4);
         piece.push_back(piece[0]);
         piece.push_back(piece[1]);
     }
 }
 
-void SkeletonClipping::clipEnd(const Slot& slot) {
-    if (m_clip && m_clip->endSlot == slot.data.index) clipEnd();
+std::vector<std::vector<int>> SkeletonClipping::convexPieces(const std::vector<float>& polygon) {
+    std::vector<float> clockwise = polygon;
+    makeClockwise(clockwise);
+    const bool reversed = clockwise != polygon;
+    std::vector<int> triangles;
+    triangulate(clockwise, triangles);
+    std::vector<std::vector<float>> pieces;
+    std::vector<std::vector<int>> indices;
+    decompose(clockwise, triangles, pieces, &indices);
+    const int last = int(polygon.size() / 2) - 1;
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        std::vector<float> piece = pieces[p];
+        makeClockwise(piece);
+        if (piece != pieces[p]) std::reverse(indices[p].begin(), indices[p].end());
+        if (reversed)
+            for (int& i : indices[p]) i = last - i;
+    }
+    return indices;
+}
+
+void SkeletonClipping::clipEndAt(const Slot& slot) {
+    if (m_clip->endSlot == slot.data.index) clipEnd();
 }
 
 void SkeletonClipping::clipEnd() {
-    m_clip = nullptr;
-    m_polygons.clear();
+    m_clip = nullptr; // the pieces keep their storage for the next clip
 }
 
 void SkeletonClipping::triangulate(const std::vector<float>& v, std::vector<int>& triangles) {
@@ -123,7 +167,7 @@ void SkeletonClipping::triangulate(const std::vector<float>& v, std::vector<int>
 }
 
 void SkeletonClipping::decompose(const std::vector<float>& v, const std::vector<int>& triangles,
-                                 std::vector<std::vector<float>>& out) {
+                                 std::vector<std::vector<float>>& out, std::vector<std::vector<int>>* indicesOut) {
     out.clear();
     std::vector<std::vector<int>> indices;
     std::vector<float> polygon;
@@ -189,61 +233,99 @@ void SkeletonClipping::decompose(const std::vector<float>& v, const std::vector<
             }
         }
     }
-    out.erase(std::remove_if(out.begin(), out.end(), [](const std::vector<float>& p) { return p.empty(); }), out.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i].empty()) continue;
+        if (i != kept) {
+            out[kept] = std::move(out[i]);
+            indices[kept] = std::move(indices[i]);
+        }
+        ++kept;
+    }
+    out.resize(kept);
+    indices.resize(kept);
+    if (indicesOut) *indicesOut = std::move(indices);
+}
+
+bool SkeletonClipping::inside(const std::vector<float>& piece, float x, float y) {
+    // The same side test as the clipping below, edge by edge.
+    for (size_t i = 0; i + 3 < piece.size(); i += 2) {
+        const float ex = piece[i] - piece[i + 2], ey = piece[i + 1] - piece[i + 3];
+        if (!(ey * (piece[i] - x) > ex * (piece[i + 1] - y))) return false;
+    }
+    return true;
+}
+
+bool SkeletonClipping::containsAll(const float* vertices, size_t pointCount) const {
+    if (m_polygons.size() != 1) return false;
+    const std::vector<float>& piece = m_polygons[0];
+    const float* box = m_bounds.data();
+    for (size_t i = 0; i < pointCount; ++i) {
+        const float x = vertices[i * 2], y = vertices[i * 2 + 1];
+        if (x <= box[0] || x >= box[2] || y <= box[1] || y >= box[3]) return false;
+    }
+    for (size_t i = 0; i < pointCount; ++i)
+        if (!inside(piece, vertices[i * 2], vertices[i * 2 + 1])) return false;
+    return true;
 }
 
 bool SkeletonClipping::clip(const float* tri, const std::vector<float>& area, std::vector<float>& out) {
-    // Ping-pong between two buffers, one edge of the area at a time.
-    std::vector<float>* input = &m_scratch;
-    std::vector<float>* output = &out;
-    input->assign({tri[0], tri[1], tri[2], tri[3], tri[4], tri[5], tri[0], tri[1]});
-    output->clear();
+    // Ping-pong between two buffers, one edge of the area at a time; each pass
+    // adds at most one point, so both are sized once for the worst case.
+    const size_t capacity = area.size() + 8;
+    m_scratch.resize(capacity);
+    m_output.resize(capacity);
+    float* input = m_scratch.data();
+    float* output = m_output.data();
+    const float start[8] = {tri[0], tri[1], tri[2], tri[3], tri[4], tri[5], tri[0], tri[1]};
+    std::copy(start, start + 8, input);
+    size_t inputSize = 8;
     bool clipped = false;
     const size_t last = area.size() - 4;
     for (size_t i = 0;; i += 2) {
         const float edgeX = area[i], edgeY = area[i + 1];
         const float ex = edgeX - area[i + 2], ey = edgeY - area[i + 3];
-        const size_t outputStart = output->size();
-        const std::vector<float>& in = *input;
-        for (size_t k = 0; k + 2 < in.size(); k += 2) {
-            const float x1 = in[k], y1 = in[k + 1], x2 = in[k + 2], y2 = in[k + 3];
+        size_t n = 0;
+        for (size_t k = 0; k + 2 < inputSize; k += 2) {
+            const float x1 = input[k], y1 = input[k + 1], x2 = input[k + 2], y2 = input[k + 3];
             const bool inside2 = ey * (edgeX - x2) > ex * (edgeY - y2);
             const float s1 = ey * (edgeX - x1) - ex * (edgeY - y1);
             if (s1 > 0 && inside2) { // both inside
-                output->push_back(x2);
-                output->push_back(y2);
+                output[n++] = x2;
+                output[n++] = y2;
                 continue;
             }
             if (s1 > 0 || inside2) { // crossing: the intersection, then the inside end
                 const float ix = x2 - x1, iy = y2 - y1, t = s1 / (ix * ey - iy * ex);
                 if (t >= 0 && t <= 1) {
-                    output->push_back(x1 + ix * t);
-                    output->push_back(y1 + iy * t);
+                    output[n++] = x1 + ix * t;
+                    output[n++] = y1 + iy * t;
                     if (inside2) {
-                        output->push_back(x2);
-                        output->push_back(y2);
+                        output[n++] = x2;
+                        output[n++] = y2;
                     }
                 } else {
-                    output->push_back(x2);
-                    output->push_back(y2);
+                    output[n++] = x2;
+                    output[n++] = y2;
                     continue;
                 }
             }
             clipped = true;
         }
-        if (outputStart == output->size()) { // wholly outside this edge
+        if (n == 0) { // wholly outside this edge
             out.clear();
             return true;
         }
-        output->push_back((*output)[0]);
-        output->push_back((*output)[1]);
-        if (i == last) break;
+        output[n] = output[0];
+        output[n + 1] = output[1];
+        n += 2;
+        if (i == last) {
+            out.assign(output, output + n - 2);
+            return clipped;
+        }
         std::swap(input, output);
-        output->clear();
+        inputSize = n;
     }
-    if (output != &out) out.assign(output->begin(), output->end() - 2);
-    else out.resize(out.size() - 2);
-    return clipped;
 }
 
 void SkeletonClipping::clipTriangles(const float* vertices, const float* uvs, const uint16_t* triangles,
@@ -259,22 +341,28 @@ void SkeletonClipping::clipTriangles(const float* vertices, const float* uvs, co
     for (size_t i = 0; i + 2 < indexCount; i += 3) {
         const size_t a = size_t(triangles[i]) * 2, b = size_t(triangles[i + 1]) * 2, c = size_t(triangles[i + 2]) * 2;
         const float tri[6] = {vertices[a], vertices[a + 1], vertices[b], vertices[b + 1], vertices[c], vertices[c + 1]};
-        for (const std::vector<float>& piece : m_polygons) {
-            if (!clip(tri, piece, m_output)) {
+        const float tx0 = std::min({tri[0], tri[2], tri[4]}), tx1 = std::max({tri[0], tri[2], tri[4]});
+        const float ty0 = std::min({tri[1], tri[3], tri[5]}), ty1 = std::max({tri[1], tri[3], tri[5]});
+        for (size_t p = 0; p < m_polygons.size(); ++p) {
+            const std::vector<float>& piece = m_polygons[p];
+            const float* box = &m_bounds[p * 4];
+            if (tx1 < box[0] || tx0 > box[2] || ty1 < box[1] || ty0 > box[3]) continue; // wholly outside
+            const bool whole = inside(piece, tri[0], tri[1]) && inside(piece, tri[2], tri[3]) && inside(piece, tri[4], tri[5]);
+            if (whole || !clip(tri, piece, m_points)) {
                 // Wholly inside this piece: the triangle as it is, and no other piece.
                 emit(tri[0], tri[1], uvs[a], uvs[a + 1]);
                 emit(tri[2], tri[3], uvs[b], uvs[b + 1]);
                 emit(tri[4], tri[5], uvs[c], uvs[c + 1]);
                 break;
             }
-            const size_t points = m_output.size() / 2;
+            const size_t points = m_points.size() / 2;
             if (points < 3) continue;
             // Barycentric UVs for the new points.
             const float d0 = tri[3] - tri[5], d1 = tri[4] - tri[2], d2 = tri[0] - tri[4], d4 = tri[5] - tri[1];
             const float den = d0 * d2 + d1 * (tri[1] - tri[5]);
             const float inv = den != 0 ? 1 / den : 0;
             const auto uvAt = [&](size_t p, float& u, float& v) {
-                const float c0 = m_output[p * 2] - tri[4], c1 = m_output[p * 2 + 1] - tri[5];
+                const float c0 = m_points[p * 2] - tri[4], c1 = m_points[p * 2 + 1] - tri[5];
                 const float wa = (d0 * c0 + d1 * c1) * inv, wb = (d4 * c0 + d2 * c1) * inv, wc = 1 - wa - wb;
                 u = uvs[a] * wa + uvs[b] * wb + uvs[c] * wc;
                 v = uvs[a + 1] * wa + uvs[b + 1] * wb + uvs[c + 1] * wc;
@@ -285,9 +373,9 @@ void SkeletonClipping::clipTriangles(const float* vertices, const float* uvs, co
                 float u1, v1, u2, v2;
                 uvAt(k, u1, v1);
                 uvAt(k + 1, u2, v2);
-                emit(m_output[0], m_output[1], u0, v0);
-                emit(m_output[k * 2], m_output[k * 2 + 1], u1, v1);
-                emit(m_output[(k + 1) * 2], m_output[(k + 1) * 2 + 1], u2, v2);
+                emit(m_points[0], m_points[1], u0, v0);
+                emit(m_points[k * 2], m_points[k * 2 + 1], u1, v1);
+                emit(m_points[(k + 1) * 2], m_points[(k + 1) * 2 + 1], u2, v2);
             }
         }
     }

@@ -23,6 +23,7 @@
 #include "platform/spine/Atlas.h"
 #include "platform/spine/MeshAttachment.h"
 #include "platform/spine/RegionAttachment.h"
+#include "platform/spine/SkeletonClipping.h"
 #include "platform/spine/SkeletonData.h"
 #include "platform/spine/SpineMath.h"
 
@@ -918,6 +919,8 @@ std::unique_ptr<Attachment> Reader::readAttachment(const Value& v, int slot, con
         warn(type + " \"" + name + "\" " + why + "; left out");
         return nullptr;
     }
+    if (a->type == AttachmentType::Clipping && !a->isWeighted())
+        static_cast<ClippingAttachment&>(*a).convexPieces = SkeletonClipping::convexPieces(a->vertices);
     return a;
 }
 

@@ -54,15 +54,16 @@ size_t SkeletonTriangles::build(const Skeleton& skeleton, TriangleVertex* out, s
         }
         const Color& s = slot->color;
         const float r = k.r * s.r * c->r, g = k.g * s.g * c->g, b = k.b * s.b * c->b, a = k.a * s.a * c->a;
-        if (m_clipper.isClipping()) {
+        const size_t points = att->type == AttachmentType::Region ? 4 : size_t(static_cast<const MeshAttachment*>(att)->worldVerticesLength / 2);
+        if (m_clipper.isClipping() && !m_clipper.containsAll(world, points)) {
             m_clipper.clipTriangles(world, uvs, index, count);
             const auto& cv = m_clipper.clippedVertices;
             const auto& cu = m_clipper.clippedUVs;
-            const size_t points = cv.size() / 2;
-            if (n + points > capacity) {
+            const size_t clipped = cv.size() / 2;
+            if (n + clipped > capacity) {
                 m_overflowed = true;
             } else {
-                for (size_t i = 0; i < points; ++i)
+                for (size_t i = 0; i < clipped; ++i)
                     out[n++] = {cv[i * 2], cv[i * 2 + 1], cu[i * 2], cu[i * 2 + 1], r, g, b, a};
             }
         } else if (n + count > capacity) {

@@ -365,8 +365,7 @@ void Timeline::setBezier(int key, int channel, float cx1, float cy1, float cx2, 
     }
 }
 
-float Timeline::valueAt(int channel, float time) const {
-    const int k = keyAt(time);
+float Timeline::valueAt(int channel, float time, int k) const {
     const float v0 = values[size_t(k * channels + channel)];
     if (k + 1 >= keyCount() || curves[size_t(k)] == CurveType::Stepped) return v0;
     const float t0 = times[size_t(k)], t1 = times[size_t(k) + 1];
@@ -478,6 +477,7 @@ void Timeline::apply(Skeleton& skeleton, float lastTime, float time, std::vector
         Slot& slot = *skeleton.slots[size_t(target)];
         if (!slot.bone.active) return;
         const ColorLayout l = colorLayout(kind);
+        const int key = time < times[0] ? 0 : keyAt(time);
         for (int i = 0; i < l.count; ++i) {
             float& cur = colorField(slot, l.fields[i]);
             const float setup = colorSetup(slot.data, l.fields[i]);
@@ -486,7 +486,7 @@ void Timeline::apply(Skeleton& skeleton, float lastTime, float time, std::vector
                 else if (blend == MixBlend::First) cur += (setup - cur) * alpha;
                 continue;
             }
-            const float v = valueAt(i, time);
+            const float v = valueAt(i, time, key);
             if (alpha == 1) {
                 cur = v;
                 continue;
@@ -500,6 +500,7 @@ void Timeline::apply(Skeleton& skeleton, float lastTime, float time, std::vector
         Bone& bone = *skeleton.bones[size_t(target)];
         if (!bone.active) return;
         const BoneLayout l = boneLayout(kind);
+        const int key = time < times[0] ? 0 : keyAt(time);
         for (int i = 0; i < l.count; ++i) {
             float& cur = boneField(bone, l.props[i]);
             const float setup = setupField(bone.data, l.props[i]);
@@ -508,7 +509,7 @@ void Timeline::apply(Skeleton& skeleton, float lastTime, float time, std::vector
                 else if (blend == MixBlend::First) cur += (setup - cur) * alpha;
                 continue;
             }
-            const float k = valueAt(i, time);
+            const float k = valueAt(i, time, key);
             if (l.scale) {
                 const float target = k * setup;
                 switch (blend) {

@@ -83,7 +83,9 @@ struct Timeline {
     // Index of the last key at or before time (time >= times[0]).
     int keyAt(float time) const;
     // Value of one channel at time, interpolated by the key's curve.
-    float valueAt(int channel, float time) const;
+    float valueAt(int channel, float time) const { return valueAt(channel, time, keyAt(time)); }
+    // The same with the key at or before time already found.
+    float valueAt(int channel, float time, int key) const;
     // Fills the Bézier samples of key k, channel ch from absolute control points.
     void setBezier(int key, int channel, float cx1, float cy1, float cx2, float cy2);
 

@@ -27,19 +27,21 @@ void VertexAttachment::computeWorldVertices(const Slot& slot, int start, int cou
         influence += size_t(n);
     }
     const auto& skeletonBones = slot.bone.skeleton.bones;
+    const int* boneIndex = bones.data() + bi;
+    const float* bind = vertices.data() + influence * 3;        // bindX, bindY, weight
+    const float* offsets = deformed ? deform.data() + influence * 2 : nullptr; // per influence
     for (int i = start; i < end; i += 2, offset += stride) {
         float wx = 0, wy = 0;
-        const int n = bones[bi++];
-        for (int k = 0; k < n; ++k, ++bi, ++influence) {
-            const Bone& b = *skeletonBones[size_t(bones[bi])];
-            float vx = vertices[influence * 3], vy = vertices[influence * 3 + 1];
-            const float w = vertices[influence * 3 + 2];
-            if (deformed) {
-                vx += deform[influence * 2];
-                vy += deform[influence * 2 + 1];
+        for (int n = *boneIndex++; n > 0; --n, bind += 3) {
+            const Bone& b = *skeletonBones[size_t(*boneIndex++)];
+            float vx = bind[0], vy = bind[1];
+            if (offsets) {
+                vx += offsets[0];
+                vy += offsets[1];
+                offsets += 2;
             }
-            wx += (vx * b.a + vy * b.b + b.worldX) * w;
-            wy += (vx * b.c + vy * b.d + b.worldY) * w;
+            wx += (vx * b.a + vy * b.b + b.worldX) * bind[2];
+            wy += (vx * b.c + vy * b.d + b.worldY) * bind[2];
         }
         out[offset] = wx;
         out[offset + 1] = wy;

@@ -47,6 +47,10 @@ public:
     explicit ClippingAttachment(std::string n) : VertexAttachment(AttachmentType::Clipping, std::move(n)) {}
 
     int endSlot = -1; // -1: to the end of the draw order
+    // Unweighted: the polygon cut into convex pieces once, as vertex indices in
+    // clockwise order. Any affine bone transform keeps them convex; without
+    // deform keys every frame reuses them.
+    std::vector<std::vector<int>> convexPieces;
 };
 
 } // namespace skel
