@@ -31,6 +31,23 @@ std::string Straight(const std::string& version, const std::string& constraint, 
       "path": [ { "name": "follow", "bones": [ "b0", "b1", "b2" ], "target": "rail")" + constraint + " } ] }";
 }
 
+// The same skeleton with its path measured by the setup lengths instead.
+std::string SetupLengths(std::string json) {
+    json.replace(json.find(R"("type": "path", )"), 16, R"("type": "path", "constantSpeed": false, )");
+    return json;
+}
+
+// Reads and poses a skeleton; null (with a failure) when it does not load.
+std::unique_ptr<Skeleton> Posed(const std::string& json, std::unique_ptr<SkeletonData>& data) {
+    std::string error;
+    data = test::ReadInline(json, &error);
+    EXPECT_TRUE(data) << error;
+    if (!data) return nullptr;
+    auto s = std::make_unique<Skeleton>(*data);
+    s->updateWorldTransform();
+    return s;
+}
+
 struct Expected {
     float y[3];        // world y of each bone (x stays 0 on the straight path)
     float rotation[3]; // world rotation of each bone
@@ -75,20 +92,17 @@ TEST(PathConstraint, StraightPathModes) {
             for (const PathCase& c : kStraight) {
                 if (c.fourOnly && std::string(version) == "3.8.99") continue;
                 SCOPED_TRACE(std::string(version) + " " + c.name + (constantSpeed ? " constant speed" : ""));
-                std::string json = Straight(version, c.constraint, c.lengths);
-                if (!constantSpeed) json.replace(json.find(R"("type": "path", )"), 16, R"("type": "path", "constantSpeed": false, )");
-                std::string error;
-                auto data = test::ReadInline(json, &error);
-                ASSERT_TRUE(data) << error;
-                Skeleton s(*data);
-                s.updateWorldTransform();
+                const std::string json = Straight(version, c.constraint, c.lengths);
+                std::unique_ptr<SkeletonData> data;
+                auto s = Posed(constantSpeed ? json : SetupLengths(json), data);
+                ASSERT_TRUE(s);
                 for (int i = 0; i < 3; ++i) {
-                    const Bone& b = *s.bones[size_t(i) + 2];
+                    const Bone& b = *s->bones[size_t(i) + 2];
                     EXPECT_NEAR(b.worldX, 0, 1e-3f) << i;
                     EXPECT_NEAR(b.worldY, c.expected.y[i], 1e-3f) << i;
                     EXPECT_NEAR(b.worldRotationX(), c.expected.rotation[i], 1e-3f) << i;
                 }
-                EXPECT_NEAR(s.bones[2]->worldScaleX(), c.expected.scale, 1e-4f);
+                EXPECT_NEAR(s->bones[2]->worldScaleX(), c.expected.scale, 1e-4f);
             }
 }
 
@@ -127,17 +141,14 @@ TEST(PathConstraint, ConstantSpeedSpacesEvenlyAlongACurve) {
                                  "lengths": [ 300, 310 ])";
     float spread[2];
     for (bool constantSpeed : {true, false}) {
-        std::string json = Straight("4.2.0", R"(, "spacingMode": "percent", "spacing": 0.25)", "100, 100, 100",
-                                    curve, R"("x": 0, "y": 0)");
-        if (!constantSpeed) json.replace(json.find(R"("type": "path", )"), 16, R"("type": "path", "constantSpeed": false, )");
-        std::string error;
-        auto data = test::ReadInline(json, &error);
-        ASSERT_TRUE(data) << error;
-        Skeleton s(*data);
-        s.updateWorldTransform();
+        const std::string json = Straight("4.2.0", R"(, "spacingMode": "percent", "spacing": 0.25)", "100, 100, 100",
+                                          curve, R"("x": 0, "y": 0)");
+        std::unique_ptr<SkeletonData> data;
+        auto s = Posed(constantSpeed ? json : SetupLengths(json), data);
+        ASSERT_TRUE(s);
         float lo = 1e9f, hi = 0;
         for (int i = 0; i + 1 < 3; ++i) {
-            const Bone &a = *s.bones[size_t(i) + 2], &b = *s.bones[size_t(i) + 3];
+            const Bone &a = *s->bones[size_t(i) + 2], &b = *s->bones[size_t(i) + 3];
             const float d = std::hypot(b.worldX - a.worldX, b.worldY - a.worldY);
             lo = std::min(lo, d);
             hi = std::max(hi, d);

@@ -19,8 +19,8 @@ float signOf(float v) { return v < 0 ? -1.0f : v > 0 ? 1.0f : 0.0f; }
 } // namespace
 
 IkConstraint::IkConstraint(const IkConstraintData& constraintData, Skeleton& skeleton)
-    : data(constraintData), target(skeleton.bones[size_t(constraintData.target)].get()) {
-    for (int b : data.bones) bones.push_back(skeleton.bones[size_t(b)].get());
+    : data(constraintData), bones(skeleton.bonesAt(constraintData.bones)),
+      target(skeleton.bones[size_t(constraintData.target)].get()) {
     setToSetupPose();
 }
 

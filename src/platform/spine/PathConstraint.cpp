@@ -76,11 +76,33 @@ float fractionIn(const float* cumulative, int count, float p, int& index) {
     return std::isnan(f) ? f : std::clamp(f, 0.0f, 1.0f); // NaN (an empty curve) means its start
 }
 
+// Walks the points: each gap scaled by mul added to the running distance,
+// wrapped on a closed path. Off an open path's ends off(p, out) places the
+// point (p < 0 before the start, p > length after the end), on it along(p,
+// tangent, out), tangent asked for in tangent mode and after an empty gap.
+template <class Off, class Along>
+void walkPoints(const float* spaces, float* points, int count, float pos, float mul, float length, bool closed,
+                bool tangents, Off off, Along along) {
+    for (int i = 0; i < count; ++i, points += 3) {
+        const float space = spaces[i] * mul;
+        pos += space;
+        float p = pos;
+        if (closed) {
+            p = std::fmod(p, length);
+            if (p < 0) p += length;
+        } else if (p < 0 || p > length) {
+            off(p, points);
+            continue;
+        }
+        along(p, tangents || (i > 0 && space < kEpsilon), points);
+    }
+}
+
 } // namespace
 
 PathConstraint::PathConstraint(const PathConstraintData& constraintData, Skeleton& skeleton)
-    : data(constraintData), target(skeleton.slots[size_t(constraintData.target)].get()) {
-    for (int b : data.bones) bones.push_back(skeleton.bones[size_t(b)].get());
+    : data(constraintData), bones(skeleton.bonesAt(constraintData.bones)),
+      target(skeleton.slots[size_t(constraintData.target)].get()) {
     setToSetupPose();
 }
 
@@ -223,46 +245,39 @@ bool PathConstraint::computeWorldPositions(const PathAttachment& path, int count
         const float pathLength = lengths[curveCount];
         if (!(pathLength > 0)) return false;
         if (data.positionMode == PositionMode::Percent) pos *= pathLength;
-        const float mul = multiplier(pathLength);
         m_world.resize(8);
         float* world = m_world.data();
         int prevCurve = -3; // -1 before the start, -2 after the end
-        for (int i = 0; i < count; ++i) {
-            const float space = m_spaces[size_t(i)] * mul;
-            pos += space;
-            float p = pos;
-            float* out = &m_points[size_t(i) * 3];
-            if (closed) {
-                p = std::fmod(p, pathLength);
-                if (p < 0) p += pathLength;
-            } else if (p < 0) {
-                if (prevCurve != -1) {
-                    prevCurve = -1;
-                    path.computeWorldVertices(slot, 2, 4, world, 0, 2);
-                }
-                pointBefore(p, world, out);
-                continue;
-            } else if (p > pathLength) {
-                if (prevCurve != -2) {
-                    prevCurve = -2;
-                    path.computeWorldVertices(slot, verticesLength - 6, 4, world, 0, 2);
-                }
-                pointAfter(p - pathLength, world, out);
-                continue;
-            }
-            int curve;
-            p = fractionIn(lengths, curveCount + 1, p, curve);
-            if (curve != prevCurve) {
-                prevCurve = curve;
-                if (closed && curve == curveCount) {
-                    path.computeWorldVertices(slot, verticesLength - 4, 4, world, 0, 2);
-                    path.computeWorldVertices(slot, 0, 4, world, 4, 2);
+        const auto show = [&](int curve, int start) {
+            if (curve == prevCurve) return;
+            prevCurve = curve;
+            path.computeWorldVertices(slot, start, curve >= 0 ? 8 : 4, world, 0, 2);
+        };
+        walkPoints(
+            m_spaces.data(), m_points.data(), count, pos, multiplier(pathLength), pathLength, closed, tangents,
+            [&](float p, float* out) {
+                if (p < 0) {
+                    show(-1, 2);
+                    pointBefore(p, world, out);
                 } else {
-                    path.computeWorldVertices(slot, curve * 6 + 2, 8, world, 0, 2);
+                    show(-2, verticesLength - 6);
+                    pointAfter(p - pathLength, world, out);
                 }
-            }
-            cubicAt(world).point(p, tangents || (i > 0 && space < kEpsilon), out);
-        }
+            },
+            [&](float p, bool tangent, float* out) {
+                int curve;
+                const float t = fractionIn(lengths, curveCount + 1, p, curve);
+                if (closed && curve == curveCount) { // the closing curve: last knot round to the first
+                    if (curve != prevCurve) {
+                        prevCurve = curve;
+                        path.computeWorldVertices(slot, verticesLength - 4, 4, world, 0, 2);
+                        path.computeWorldVertices(slot, 0, 4, world, 4, 2);
+                    }
+                } else {
+                    show(curve, curve * 6 + 2);
+                }
+                cubicAt(world).point(t, tangent, out);
+            });
         return true;
     }
 
@@ -292,36 +307,27 @@ bool PathConstraint::computeWorldPositions(const PathAttachment& path, int count
     if (!(pathLength > 0)) return false;
     if (data.positionMode == PositionMode::Percent) pos *= pathLength;
     else if (old) pos *= pathLength / std::max(path.lengths.empty() ? pathLength : path.lengths[size_t(curveCount) - 1], kEpsilon);
-    const float mul = multiplier(pathLength);
     float segments[10];
     int prevCurve = -1;
-    for (int i = 0; i < count; ++i) {
-        const float space = m_spaces[size_t(i)] * mul;
-        pos += space;
-        float p = pos;
-        float* out = &m_points[size_t(i) * 3];
-        if (closed) {
-            p = std::fmod(p, pathLength);
-            if (p < 0) p += pathLength;
-        } else if (p < 0) {
-            pointBefore(p, world, out);
-            continue;
-        } else if (p > pathLength) {
-            pointAfter(p - pathLength, world + worldLength - 4, out);
-            continue;
-        }
-        int curve;
-        p = fractionIn(m_curves.data(), curveCount, p, curve);
-        const Cubic cubic = cubicAt(world + curve * 6);
-        if (curve != prevCurve) {
-            prevCurve = curve;
-            cubic.length(10, segments);
-        }
-        // Re-measure within the curve so equal distances give equal arc lengths.
-        int segment;
-        const float q = fractionIn(segments, 10, p * segments[9], segment);
-        cubic.point((float(segment) + q) * 0.1f, tangents || (i > 0 && space < kEpsilon), out);
-    }
+    walkPoints(
+        m_spaces.data(), m_points.data(), count, pos, multiplier(pathLength), pathLength, closed, tangents,
+        [&](float p, float* out) {
+            if (p < 0) pointBefore(p, world, out);
+            else pointAfter(p - pathLength, world + worldLength - 4, out);
+        },
+        [&](float p, bool tangent, float* out) {
+            int curve;
+            const float f = fractionIn(m_curves.data(), curveCount, p, curve);
+            const Cubic cubic = cubicAt(world + curve * 6);
+            if (curve != prevCurve) {
+                prevCurve = curve;
+                cubic.length(10, segments);
+            }
+            // Re-measure within the curve so equal distances give equal arc lengths.
+            int segment;
+            const float q = fractionIn(segments, 10, f * segments[9], segment);
+            cubic.point((float(segment) + q) * 0.1f, tangent, out);
+        });
     return true;
 }
 

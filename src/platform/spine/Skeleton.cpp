@@ -248,6 +248,12 @@ Bone* Skeleton::findBone(std::string_view name) {
     return nullptr;
 }
 
+std::vector<Bone*> Skeleton::bonesAt(const std::vector<int>& indices) const {
+    std::vector<Bone*> out;
+    for (int i : indices) out.push_back(bones[size_t(i)].get());
+    return out;
+}
+
 Slot* Skeleton::findSlot(std::string_view name) {
     for (auto& s : slots)
         if (s->data.name == name) return s.get();

@@ -40,6 +40,7 @@ public:
     void physicsTranslate(float x, float y);
 
     Bone* findBone(std::string_view name);
+    std::vector<Bone*> bonesAt(const std::vector<int>& indices) const;
     Slot* findSlot(std::string_view name);
     IkConstraint* findIkConstraint(std::string_view name);
     TransformConstraint* findTransformConstraint(std::string_view name);

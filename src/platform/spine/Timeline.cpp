@@ -192,6 +192,8 @@ void applyPath(const Timeline& t, Skeleton& s, float time, float alpha, MixBlend
     }
 }
 
+bool isPhysics(TimelineKind k) { return k >= TimelineKind::PhysicsInertia && k <= TimelineKind::PhysicsReset; }
+
 // One physics parameter: its field, setup value and whether it follows keys on every constraint.
 struct PhysicsParameter {
     float PhysicsConstraint::*field;
@@ -386,22 +388,18 @@ float Timeline::valueAt(int channel, float time, int k) const {
 }
 
 void Timeline::propertyIds(std::vector<uint64_t>& out) const {
+    if (isPhysics(kind)) {
+        // The physics kinds and properties run in the same order.
+        const uint32_t offset = uint32_t(kind) - uint32_t(TimelineKind::PhysicsInertia);
+        out.push_back(PropertyId(Property(uint32_t(Property::PhysicsInertia) + offset), target));
+        return;
+    }
     switch (kind) {
     case TimelineKind::IkConstraint: out.push_back(PropertyId(Property::IkConstraint, target)); return;
     case TimelineKind::TransformConstraint: out.push_back(PropertyId(Property::TransformConstraint, target)); return;
     case TimelineKind::PathPosition: out.push_back(PropertyId(Property::PathPosition, target)); return;
     case TimelineKind::PathSpacing: out.push_back(PropertyId(Property::PathSpacing, target)); return;
     case TimelineKind::PathMix: out.push_back(PropertyId(Property::PathMix, target)); return;
-    case TimelineKind::PhysicsInertia:
-    case TimelineKind::PhysicsStrength:
-    case TimelineKind::PhysicsDamping:
-    case TimelineKind::PhysicsMass:
-    case TimelineKind::PhysicsWind:
-    case TimelineKind::PhysicsGravity:
-    case TimelineKind::PhysicsMix:
-    case TimelineKind::PhysicsReset:
-        out.push_back(PropertyId(Property(uint32_t(Property::PhysicsInertia) + uint32_t(kind) - uint32_t(TimelineKind::PhysicsInertia)), target));
-        return;
     case TimelineKind::Deform: out.push_back(PropertyId(Property::Deform, target, attachment ? attachment->id : 0)); return;
     case TimelineKind::Sequence: out.push_back(PropertyId(Property::Sequence, target, attachment ? attachment->id : 0)); return;
     case TimelineKind::Rgba: out.push_back(PropertyId(Property::Rgb, target)); out.push_back(PropertyId(Property::Alpha, target)); return;
@@ -426,6 +424,10 @@ void Timeline::propertyIds(std::vector<uint64_t>& out) const {
 void Timeline::apply(Skeleton& skeleton, float lastTime, float time, std::vector<const Event*>* fired, float alpha,
                      MixBlend blend, MixDirection direction) const {
     if (times.empty()) return;
+    if (isPhysics(kind)) {
+        applyPhysics(*this, skeleton, lastTime, time, alpha, blend);
+        return;
+    }
     switch (kind) {
     case TimelineKind::Event:
         if (fired) forPassedKeys(*this, lastTime, time, [&](int i) { fired->push_back(&events[size_t(i)]); });
@@ -435,14 +437,7 @@ void Timeline::apply(Skeleton& skeleton, float lastTime, float time, std::vector
     case TimelineKind::PathPosition:
     case TimelineKind::PathSpacing:
     case TimelineKind::PathMix: applyPath(*this, skeleton, time, alpha, blend); return;
-    case TimelineKind::PhysicsInertia:
-    case TimelineKind::PhysicsStrength:
-    case TimelineKind::PhysicsDamping:
-    case TimelineKind::PhysicsMass:
-    case TimelineKind::PhysicsWind:
-    case TimelineKind::PhysicsGravity:
-    case TimelineKind::PhysicsMix:
-    case TimelineKind::PhysicsReset: applyPhysics(*this, skeleton, lastTime, time, alpha, blend); return;
+
     case TimelineKind::Deform: applyDeform(*this, skeleton, time, alpha, blend); return;
     case TimelineKind::Sequence: applySequence(*this, skeleton, time, blend, direction); return;
     case TimelineKind::DrawOrder: {

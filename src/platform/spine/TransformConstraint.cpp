@@ -21,11 +21,22 @@ void rotateAxes(Bone& b, float r) {
     b.c = si * a + co * c;
     b.d = si * bb + co * d;
 }
+// Multiplies a world axis (x, y) by k.
+void scaleAxis(float& x, float& y, float k) {
+    x *= k;
+    y *= k;
+}
+
+// Absolute: the axis length moves from s toward the target's (plus offset) by mix.
+void mixAxisLength(float& x, float& y, float target, float offset, float mix, float minScale) {
+    const float s = std::sqrt(x * x + y * y);
+    if (s > minScale) scaleAxis(x, y, (s + (target - s + offset) * mix) / s);
+}
 } // namespace
 
 TransformConstraint::TransformConstraint(const TransformConstraintData& constraintData, Skeleton& skeleton)
-    : data(constraintData), target(skeleton.bones[size_t(constraintData.target)].get()) {
-    for (int b : data.bones) bones.push_back(skeleton.bones[size_t(b)].get());
+    : data(constraintData), bones(skeleton.bonesAt(constraintData.bones)),
+      target(skeleton.bones[size_t(constraintData.target)].get()) {
     setToSetupPose();
 }
 
@@ -74,22 +85,8 @@ void TransformConstraint::applyAbsoluteWorld() {
             b.worldX += (px - b.worldX) * mixX;
             b.worldY += (py - b.worldY) * mixY;
         }
-        if (mixScaleX > 0) {
-            const float s = std::sqrt(b.a * b.a + b.c * b.c);
-            if (s > minScale) {
-                const float k = (s + (tsx - s + data.offsetScaleX) * mixScaleX) / s;
-                b.a *= k;
-                b.c *= k;
-            }
-        }
-        if (mixScaleY > 0) {
-            const float s = std::sqrt(b.b * b.b + b.d * b.d);
-            if (s > minScale) {
-                const float k = (s + (tsy - s + data.offsetScaleY) * mixScaleY) / s;
-                b.b *= k;
-                b.d *= k;
-            }
-        }
+        if (mixScaleX > 0) mixAxisLength(b.a, b.c, tsx, data.offsetScaleX, mixScaleX, minScale);
+        if (mixScaleY > 0) mixAxisLength(b.b, b.d, tsy, data.offsetScaleY, mixScaleY, minScale);
         if (mixShearY > 0) {
             const float by = std::atan2(b.d, b.b);
             const float r = wrapPi(std::atan2(t.d, t.b) - std::atan2(t.c, t.a) - (by - std::atan2(b.c, b.a)));
@@ -117,16 +114,8 @@ void TransformConstraint::applyRelativeWorld() {
             b.worldX += px * mixX;
             b.worldY += py * mixY;
         }
-        if (old ? mixScaleX > 0 : mixScaleX != 0) {
-            const float k = (tsx - 1 + data.offsetScaleX) * mixScaleX + 1;
-            b.a *= k;
-            b.c *= k;
-        }
-        if (old ? mixScaleY > 0 : mixScaleY != 0) {
-            const float k = (tsy - 1 + data.offsetScaleY) * mixScaleY + 1;
-            b.b *= k;
-            b.d *= k;
-        }
+        if (old ? mixScaleX > 0 : mixScaleX != 0) scaleAxis(b.a, b.c, (tsx - 1 + data.offsetScaleX) * mixScaleX + 1);
+        if (old ? mixScaleY > 0 : mixScaleY != 0) scaleAxis(b.b, b.d, (tsy - 1 + data.offsetScaleY) * mixScaleY + 1);
         if (mixShearY > 0) {
             const float r = wrapPi(std::atan2(t.d, t.b) - std::atan2(t.c, t.a));
             const float angle = std::atan2(b.d, b.b) + (r - kPi / 2 + offShearY) * mixShearY;
