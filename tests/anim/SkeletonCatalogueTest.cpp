@@ -20,8 +20,10 @@ TEST(SkeletonCatalogue, ManyEntriesShareEachDistinctFile) {
     const std::string folder = MakeTempFolder("catalogue");
     std::string list = R"({"spine": [)";
     constexpr int Entries = 3000;
-    for (int i = 0; i < Entries; ++i)
-        list += (i ? "," : "") + Entry("figure" + std::to_string(i), Fixtures + "figure.json", i % 3 == 0 ? 2.0f : 1.0f);
+    for (int i = 0; i < Entries; ++i) {
+        if (i) list += ",";
+        list += Entry("figure" + std::to_string(i), Fixtures + "figure.json", i % 3 == 0 ? 2.0f : 1.0f);
+    }
     list += "]}";
     std::ofstream(folder + "list.json") << list;
     SpineAnimManager manager(nullptr);
