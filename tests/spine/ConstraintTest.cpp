@@ -1,5 +1,5 @@
 // IK and transform constraints and the order the update cache runs them in,
-// against the worked examples of the format notes, in 3.8 and 4.x data.
+// against worked examples with known poses, in 3.8 and 4.x data.
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Our own skeletons in 3.8 and 4.2 syntax, each with a two-bone IK, a world
-// transform constraint, a path, deform keys and a clipped slot: both pose as
-// the format notes' worked examples say.
+// transform constraint, a path, deform keys and a clipped slot: both give the
+// known poses of those worked examples.
 
 #include <cmath>
 #include <gtest/gtest.h>
