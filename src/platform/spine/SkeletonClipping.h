@@ -34,10 +34,6 @@ public:
     void clipTriangles(const float* vertices, const float* uvs, const uint16_t* triangles, size_t indexCount);
     std::vector<float> clippedVertices, clippedUVs;
 
-    // The convex pieces of the current clip, each clockwise and closed (first point repeated);
-    // valid while clipping.
-    const std::vector<std::vector<float>>& polygons() const { return m_polygons; }
-
     // Ear-clipping triangulation of a clockwise simple polygon: indices, three per triangle.
     static void triangulate(const std::vector<float>& polygon, std::vector<int>& triangles);
     // Merges triangles of a triangulation into convex polygons (and their vertex indices).
@@ -55,7 +51,7 @@ private:
 
     const ClippingAttachment* m_clip = nullptr;
     std::vector<float> m_polygon;
-    std::vector<std::vector<float>> m_polygons;
+    std::vector<std::vector<float>> m_polygons; // convex pieces, clockwise, first point repeated at the end
     std::vector<float> m_bounds; // per piece: min x, min y, max x, max y
     std::vector<int> m_triangles;
     std::vector<float> m_scratch, m_output; // clip's two buffers
