@@ -9,7 +9,7 @@
 namespace skel {
 
 Bone::Bone(const BoneData& boneData, Skeleton& owner, Bone* parentBone)
-    : data(boneData), skeleton(owner), parent(parentBone) {
+    : data(boneData), skeleton(owner), parent(parentBone), m_fromApplied(owner.data.generation >= 40) {
     setToSetupPose();
 }
 
@@ -23,11 +23,6 @@ void Bone::setToSetupPose() {
     scaleY = data.scaleY;
     shearX = data.shearX;
     shearY = data.shearY;
-}
-
-void Bone::update(Physics) {
-    if (skeleton.data.generation >= 40) updateWorldTransform(ax, ay, arotation, ascaleX, ascaleY, ashearX, ashearY);
-    else updateWorldTransform();
 }
 
 void Bone::updateWorldTransform() { updateWorldTransform(x, y, rotation, scaleX, scaleY, shearX, shearY); }

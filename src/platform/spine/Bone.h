@@ -24,7 +24,10 @@ public:
     // Recovers the applied pose from the world matrix a constraint has changed.
     void updateAppliedTransform();
     // Its step in the update cache (4.x: from the applied pose; 3.8: from the local pose).
-    void update(Physics physics) override;
+    void update(Physics) override {
+        if (m_fromApplied) updateWorldTransform(ax, ay, arotation, ascaleX, ascaleY, ashearX, ashearY);
+        else updateWorldTransform(x, y, rotation, scaleX, scaleY, shearX, shearY);
+    }
     const std::string& name() const override;
 
     void localToWorld(float localX, float localY, float& worldOutX, float& worldOutY) const {
@@ -50,6 +53,9 @@ public:
     bool active = true;       // false for a skin-required bone the current skin does not list
     bool sorted = false;      // scratch while the update cache is built
     bool appliedValid = true; // 3.8: false once a constraint changed the world matrix directly
+
+private:
+    bool m_fromApplied; // 4.x data: the update cache poses bones from their applied pose
 };
 
 } // namespace skel
