@@ -251,34 +251,37 @@ TEST(Character, FeetFollowTargetsOntoASlope) {
     EXPECT_NEAR(foot.worldRotationX(), 15, 0.1f);
 }
 
-// The eyes draw only inside the face window of the hood, however the head turns.
-TEST(Character, EyesAreClippedToTheHood) {
+// The near eye draws only inside the face window of the hood, however wide it
+// opens: wide-eyed poses are cut to the window, the resting eye needs no cut.
+TEST(Character, NearEyeIsClippedToTheHood) {
     for (const CharacterCase& c : kCharacters) {
         Loaded l = load(c);
         ASSERT_TRUE(l.data);
         Skeleton skeleton(*l.data);
         const Slot* window = skeleton.findSlot("face_window");
         ASSERT_TRUE(window && window->attachment() && window->attachment()->type == AttachmentType::Clipping);
+        const auto& clip = static_cast<const VertexAttachment&>(*window->attachment());
         SkeletonTriangles triangles;
         std::vector<TriangleVertex> out(kMeshVertices);
+        int cut = 0;
         for (const auto& a : l.data->animations) {
             skeleton.setToSetupPose();
-            a->apply(skeleton, -1, a->duration * 0.5f, false, nullptr, 1, MixBlend::Setup, MixDirection::In);
+            a->apply(skeleton, -1, 0, false, nullptr, 1, MixBlend::Setup, MixDirection::In);
             skeleton.updateWorldTransform();
-            std::vector<float> polygon(size_t(static_cast<const VertexAttachment*>(window->attachment())->worldVerticesLength));
-            static_cast<const VertexAttachment*>(window->attachment())->computeWorldVertices(*window, 0, int(polygon.size()), polygon.data(), 0, 2);
-            // Only the two eyes: the clip starts at the first and ends at the second.
+            std::vector<float> polygon(size_t(clip.worldVerticesLength));
+            clip.computeWorldVertices(*window, 0, int(polygon.size()), polygon.data(), 0, 2);
             const auto order = skeleton.drawOrder;
-            skeleton.drawOrder = {skeleton.findSlot("face_window"), skeleton.findSlot("right_eye"), skeleton.findSlot("left_eye")};
+            skeleton.drawOrder = {skeleton.findSlot("face_window"), skeleton.findSlot("left_eye")};
             const size_t n = triangles.build(skeleton, out.data(), out.size());
             skeleton.drawOrder = order;
+            cut += n != 6;
+            const size_t m = polygon.size() / 2;
+            float area = 0;
+            for (size_t k = 0; k < m; ++k)
+                area += polygon[k * 2] * polygon[(k + 1) % m * 2 + 1] - polygon[(k + 1) % m * 2] * polygon[k * 2 + 1];
             for (size_t i = 0; i < n; ++i) {
                 // Inside the convex window: on the inner side of every edge (with a little slack).
                 bool inside = true;
-                const size_t m = polygon.size() / 2;
-                float area = 0;
-                for (size_t k = 0; k < m; ++k)
-                    area += polygon[k * 2] * polygon[(k + 1) % m * 2 + 1] - polygon[(k + 1) % m * 2] * polygon[k * 2 + 1];
                 for (size_t k = 0; k < m && inside; ++k) {
                     const float ax = polygon[k * 2], ay = polygon[k * 2 + 1];
                     const float bx = polygon[(k + 1) % m * 2], by = polygon[(k + 1) % m * 2 + 1];
@@ -288,6 +291,11 @@ TEST(Character, EyesAreClippedToTheHood) {
                 ASSERT_TRUE(inside) << a->name << " vertex " << i;
             }
         }
+        // The player opens its eyes wide (peril, respawn, the plant); at rest the eye fits.
+        if (&c == &kCharacters[0]) {
+            EXPECT_GT(cut, 0);
+        }
+        EXPECT_LT(cut, int(l.data->animations.size()) / 2);
     }
 }
 

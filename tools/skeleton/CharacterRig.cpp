@@ -311,8 +311,8 @@ Rig BuildRig() {
         part("gauntlet", "character_left_lower_arm", -5, 38, 10, 71, paintGauntlet, false),
         part("gauntlet_glow", "character_left_lower_arm", -8, 35, 12, 69, paintGauntletGlow, false, true),
     };
-    // The eyes glow only inside the shadow of the hood, however the head turns.
-    ClipDef face{"face_window", "character_head", "right_eye", "left_eye", {}};
+    // The near eye glows only inside the shadow of the hood, however wide it opens.
+    ClipDef face{"face_window", "character_head", "left_eye", "left_eye", {}};
     for (int i = 0; i < 8; ++i) {
         const float a = float(i) / 8 * 2 * 3.14159265f;
         face.polygon.push_back({9.2f + 6.4f * std::cos(a), 103.6f + 9.2f * std::sin(a)});
