@@ -83,17 +83,26 @@ SpineAnimManager::~SpineAnimManager() {
 
 bool SpineAnimManager::LoadSkeleton(const std::string& name, const std::string& atlasPath,
                                     const std::string& jsonPath, float scale, std::string& error) {
-    SkeletonRecord record;
-    record.atlas = skel::Atlas::Load(atlasPath, error);
-    if (!record.atlas)
-        return false;
-    skel::SkeletonJson reader(record.atlas.get());
-    reader.scale = scale;
-    record.data = reader.readSkeletonDataFile(jsonPath);
-    if (!record.data) {
-        error = reader.error();
-        return false;
+    LoadedFiles& files = m_loaded[{atlasPath, jsonPath, scale}];
+    if (!files.data) {
+        std::unique_ptr<skel::Atlas> atlas = skel::Atlas::Load(atlasPath, error);
+        if (!atlas)
+            return false;
+        skel::SkeletonJson reader(atlas.get());
+        reader.scale = scale;
+        std::unique_ptr<skel::SkeletonData> data = reader.readSkeletonDataFile(jsonPath);
+        for (const std::string& line : reader.warnings())
+            std::printf("%s\n", line.c_str());
+        if (!data) {
+            error = reader.error();
+            return false;
+        }
+        files.atlas = std::move(atlas);
+        files.data = std::move(data);
     }
+    SkeletonRecord record;
+    record.atlas = files.atlas;
+    record.data = files.data;
     record.atlasPath = atlasPath;
     record.jsonPath = jsonPath;
     record.scale = scale;

@@ -9,6 +9,8 @@
 #include "ecs/ComponentManager.h"
 #include "render/SpineAnimation.h"
 #include <array>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -29,15 +31,16 @@ struct SkeletonMix {
     float seconds = 0;
 };
 
-// One loaded skeleton file, shared by every component that names it.
+// One loaded skeleton file, shared by every component that names it (and by
+// every record whose entry names the same files and scale).
 struct SkeletonRecord {
     SkeletonRecord();
     ~SkeletonRecord();
     SkeletonRecord(SkeletonRecord&&) noexcept;
     SkeletonRecord& operator=(SkeletonRecord&&) noexcept;
 
-    std::unique_ptr<skel::Atlas> atlas;
-    std::unique_ptr<skel::SkeletonData> data;
+    std::shared_ptr<skel::Atlas> atlas;
+    std::shared_ptr<skel::SkeletonData> data;
     std::vector<SkeletonMix> mixes;
     std::string atlasPath;
     std::string jsonPath;
@@ -54,7 +57,9 @@ public:
     ~SpineAnimManager() override;
 
     // False when a listed skeleton or atlas cannot be read; `error` holds the
-    // reader's text. A missing or malformed list is reported and skipped.
+    // reader's text. A missing or malformed list is reported and skipped. Each
+    // distinct (atlas, skeleton, scale) is read once however many entries name it;
+    // what a skeleton file leaves out (damaged constraints) is one line each.
     bool LoadCatalogue(const std::string& listPath, const std::string& mixPath, std::string& error);
     bool LoadSkeleton(const std::string& name, const std::string& atlasPath, const std::string& jsonPath,
                       float scale, std::string& error);
@@ -79,7 +84,13 @@ public:
     std::unordered_map<std::string, SkeletonRecord> skeletons;
 
 private:
+    struct LoadedFiles {
+        std::shared_ptr<skel::Atlas> atlas;
+        std::shared_ptr<skel::SkeletonData> data;
+    };
+
     World* m_world;
+    std::map<std::tuple<std::string, std::string, float>, LoadedFiles> m_loaded; // by atlas, skeleton, scale
     std::vector<const Mesh*> m_meshes; // one per skeleton name handed out
     std::unique_ptr<skel::SkeletonTriangles> m_triangles;
     std::unique_ptr<std::array<skel::TriangleVertex, SpineAnimation::MaxVertices>> m_scratch;

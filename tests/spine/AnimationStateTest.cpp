@@ -196,4 +196,109 @@ TEST(AnimationState, ListenerMaySetAnimations) {
     EXPECT_EQ(r.state.current(0), nullptr);
 }
 
+// ---- 3.8 rotate keys -----------------------------------------------------------
+
+// Bone setup 10 degrees, keys at 0 and 2 s, linear, posed at 0.3 s: 3.8 turns
+// the short way between keys whatever the stored angles (exactly half a turn goes clockwise).
+struct TurnCase {
+    const char* keys;
+    float world38, world4;
+};
+
+const TurnCase kTurns[] = {
+    {R"({ "time": 0, "$": 0 }, { "time": 2, "$": 180 })", -17, 37},
+    {R"({ "time": 0, "$": 0 }, { "time": 2, "$": -180 })", -17, -17},
+    {R"({ "time": 0, "$": 0 }, { "time": 2, "$": 179 })", 36.85f, 36.85f},
+    {R"({ "time": 0, "$": 0 }, { "time": 2, "$": 181 })", -16.85f, 37.15f},
+    {R"({ "time": 0, "$": 0 }, { "time": 2, "$": 270 })", -3.5f, 50.5f},
+    {R"({ "time": 0, "$": 0 }, { "time": 2, "$": 540 })", -17, 91},
+    {R"({ "time": 0, "$": 170 }, { "time": 2, "$": -170 })", 183, 129},
+    {R"({ "time": 0, "$": 0 }, { "time": 1, "$": 120 }, { "time": 2, "$": 240 })", 46, 46},
+};
+
+TEST(RotateKeys, ThreeEightTurnsTheShortWay) {
+    for (const TurnCase& c : kTurns) {
+        for (const char* version : {"3.8.99", "4.2.0"}) {
+            const bool old = std::string(version) == "3.8.99";
+            SCOPED_TRACE(std::string(version) + " " + c.keys);
+            const std::string json = test::Header(version) + R"("bones": [ { "name": "root" }, { "name": "b", "parent": "root", "rotation": 10 } ],
+              "animations": { "turn": { "bones": { "b": { "rotate": [ )" + test::Fill(c.keys, old ? "angle" : "value") + " ] } } } } }";
+            std::string error;
+            auto data = test::ReadInline(json, &error);
+            ASSERT_TRUE(data) << error;
+            Skeleton s(*data);
+            data->findAnimation("turn")->apply(s, -1, 0.3f, false, nullptr, 1, MixBlend::Setup, MixDirection::In);
+            s.updateWorldTransform();
+            const float expected = old ? c.world38 : c.world4;
+            float d = s.bones[1]->rotation - expected;
+            EXPECT_NEAR(d, 0, 1e-3f);
+        }
+    }
+}
+
+// A wheel keyed a full turn in thirds returns to where it started, turning one way.
+TEST(RotateKeys, AFullTurnInThirdsComesRoundOnce) {
+    std::string error;
+    auto data = test::ReadInline(R"({"skeleton":{"spine":"3.8.99"},"bones":[{"name":"root"},{"name":"wheel","parent":"root"}],
+        "animations":{"spin":{"bones":{"wheel":{"rotate":[{"time":0,"angle":0},{"time":1,"angle":120},{"time":2,"angle":-120},{"time":3,"angle":0}]}}}}})",
+                                 &error);
+    ASSERT_TRUE(data) << error;
+    Skeleton s(*data);
+    float last = 0;
+    for (float t = 0.05f; t <= 3.0001f; t += 0.05f) {
+        data->findAnimation("spin")->apply(s, -1, t, false, nullptr, 1, MixBlend::Setup, MixDirection::In);
+        EXPECT_GT(s.bones[1]->rotation, last) << t;
+        last = s.bones[1]->rotation;
+    }
+    EXPECT_NEAR(last, 360, 1e-3f);
+}
+
+// ---- complete while mixing out -------------------------------------------------------
+
+// "loop" lasts 0.2 s with an event at 0.1 s; "other" replaces it at frame 50 with
+// a 0.3 s mix. The outgoing entry still completes its loops, but fires no events.
+TEST(AnimationState, AnEntryMixingOutStillCompletes) {
+    const char* json = R"({"skeleton":{"spine":"4.2.0"},"bones":[{"name":"root"},{"name":"b","parent":"root"}],
+        "events":{"tick":{}},
+        "animations":{"loop":{"bones":{"b":{"rotate":[{"value":0},{"time":0.2,"value":20}]}},"events":[{"time":0.1,"name":"tick"}]},
+                      "other":{"bones":{"b":{"rotate":[{"value":5}]}}}}})";
+    struct Case {
+        float mix, threshold;
+        const char* log;
+    } cases[] = {
+        // "other" is a single key: it completes at once. The mix ends at frame 80, so "loop" ends at 81.
+        {0.3f, 0, "41 complete loop|50 interrupt loop|50 start other|50 complete other|61 complete loop|81 end loop|81 dispose loop|"},
+        // No mix: one undoing application, which reports nothing.
+        {0, 0, "41 complete loop|50 interrupt loop|50 start other|50 complete other|51 end loop|51 dispose loop|"},
+        // Below the event threshold the fading entry's events fire too, in order with its completion.
+        {0.3f, 1, "41 complete loop|50 interrupt loop|50 start other|50 complete other|51 event loop|61 complete loop|"
+                  "71 event loop|81 end loop|81 dispose loop|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mix);
+        std::string error;
+        auto data = test::ReadInline(json, &error);
+        ASSERT_TRUE(data) << error;
+        Skeleton skeleton(*data);
+        AnimationStateData stateData(*data);
+        stateData.setMix("loop", "other", c.mix);
+        AnimationState state(stateData);
+        std::string log;
+        int frame = 0;
+        state.setListener([&](AnimationState&, EventType type, TrackEntry& e, const Event*) {
+            static const char* names[] = {"start", "interrupt", "end", "dispose", "complete", "event"};
+            if (frame < 40 || frame > 90) return; // the loop's first completions are not the point
+            log += std::to_string(frame) + " " + names[int(type)] + " " + e.animation->name + "|";
+        });
+        TrackEntry* loop = state.setAnimation(0, "loop", true);
+        loop->eventThreshold = c.threshold;
+        for (frame = 1; frame <= 90; ++frame) {
+            if (frame == 50) state.setAnimation(0, "other", false);
+            state.update(0.01f);
+            state.apply(skeleton);
+        }
+        EXPECT_EQ(log, c.log);
+    }
+}
+
 } // namespace

@@ -88,6 +88,14 @@ TEST(Atlas, BadInputGivesErrorText) {
     EXPECT_EQ(junk->findRegion("r")->u2, 0.0f);
 }
 
+// Coordinates near the integer limit once overflowed while computing UVs; now the atlas is refused.
+TEST(Atlas, CoordinatesBeyondAnyTextureAreRefused) {
+    std::string error;
+    EXPECT_FALSE(Atlas::Load(test::FixturePath("damaged.atlas"), error));
+    EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+    EXPECT_NE(error.find("huge"), std::string::npos) << error;
+}
+
 // Meshes and regions map the same image corners onto the page, however the region is turned.
 TEST(Atlas, MeshAndRegionUVsAgreeOnCorners) {
     std::string error;

@@ -3,6 +3,7 @@
 // and a drawn size that fits the skeleton mesh.
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -13,6 +14,7 @@
 #include "platform/spine/SkeletonData.h"
 #include "platform/spine/SkeletonJson.h"
 #include "platform/spine/SkeletonTriangles.h"
+#include "platform/spine/VertexAttachment.h"
 
 using namespace skel;
 
@@ -177,6 +179,147 @@ TEST(Character, SkeletonListAndMixTableMatchTheFiles) {
         }
     }
     EXPECT_GT(pairs, 0u);
+}
+
+// ---- the rig's constraints and clip -----------------------------------------------
+
+// Plays an animation from its start for `seconds` in 1/60 s frames, as the game does.
+void play(Skeleton& skeleton, AnimationState& state, const char* animation, float seconds,
+          const std::function<void(float)>& eachFrame = {}) {
+    state.setAnimation(0, animation, true)->mixDuration = 0;
+    for (float t = 0; t < seconds; t += 1 / 60.0f) {
+        skeleton.update(1 / 60.0f);
+        state.update(1 / 60.0f);
+        state.apply(skeleton);
+        skeleton.updateWorldTransform();
+        if (eachFrame) eachFrame(t);
+    }
+}
+
+// Standing, landing and crouching to jump the feet stay on the ground and flat:
+// the legs' IK and the feet's rotation copies hold them while the body moves.
+TEST(Character, PlantedFeetStayOnTheGround) {
+    for (const CharacterCase& c : kCharacters) {
+        Loaded l = load(c);
+        ASSERT_TRUE(l.data);
+        Skeleton skeleton(*l.data);
+        AnimationStateData stateData(*l.data);
+        AnimationState state(stateData);
+        for (const char* suffix : {"Idle", "Land", "Idle_PushPull"}) {
+            const std::string name = std::string(c.animations[0]).substr(0, std::string(c.animations[0]).find('_') + 1) + suffix;
+            SCOPED_TRACE(name);
+            float lowestHip = 1e9f;
+            play(skeleton, state, name.c_str(), 1.0f, [&](float) {
+                for (const char* foot : {"character_left_foot", "character_right_foot"}) {
+                    const Bone& b = *skeleton.findBone(foot);
+                    ASSERT_NEAR(b.worldY, 4, 0.8f) << foot;
+                    ASSERT_NEAR(b.worldRotationX(), 0, 0.5f) << foot;
+                }
+                lowestHip = std::min(lowestHip, skeleton.findBone("character_hip")->worldY);
+            });
+            // Knees bend forward, never backward.
+            for (const char* side : {"left", "right"}) {
+                const Bone& shin = *skeleton.findBone(std::string("character_") + side + "_shin");
+                const Bone& thigh = *skeleton.findBone(std::string("character_") + side + "_thigh");
+                const Bone& foot = *skeleton.findBone(std::string("character_") + side + "_foot");
+                const float cross = (foot.worldX - thigh.worldX) * (shin.worldY - thigh.worldY) -
+                                    (foot.worldY - thigh.worldY) * (shin.worldX - thigh.worldX);
+                EXPECT_GE(cross, -0.01f) << side;
+            }
+            if (std::string(suffix) == "Land") {
+                EXPECT_LT(lowestHip, 44) << "the body drops on impact";
+            }
+        }
+    }
+}
+
+// On a slope gameplay lifts and tilts a foot's target: the foot stands on it, turned with it.
+TEST(Character, FeetFollowTargetsOntoASlope) {
+    Loaded l = load(kCharacters[0]);
+    ASSERT_TRUE(l.data);
+    Skeleton skeleton(*l.data);
+    AnimationStateData stateData(*l.data);
+    AnimationState state(stateData);
+    play(skeleton, state, "character_Idle", 0.5f);
+    Bone& target = *skeleton.findBone("character_left_foot_target");
+    target.y += 6;
+    target.rotation = 15;
+    skeleton.updateWorldTransform();
+    const Bone& foot = *skeleton.findBone("character_left_foot");
+    EXPECT_NEAR(foot.worldX, target.worldX, 0.5f);
+    EXPECT_NEAR(foot.worldY, target.worldY, 0.5f);
+    EXPECT_NEAR(foot.worldRotationX(), 15, 0.1f);
+}
+
+// The near eye draws only inside the face window of the hood, however wide it
+// opens: wide-eyed poses are cut to the window, the resting eye needs no cut.
+TEST(Character, NearEyeIsClippedToTheHood) {
+    for (const CharacterCase& c : kCharacters) {
+        Loaded l = load(c);
+        ASSERT_TRUE(l.data);
+        Skeleton skeleton(*l.data);
+        const Slot* window = skeleton.findSlot("face_window");
+        ASSERT_TRUE(window && window->attachment() && window->attachment()->type == AttachmentType::Clipping);
+        const auto& clip = static_cast<const VertexAttachment&>(*window->attachment());
+        SkeletonTriangles triangles;
+        std::vector<TriangleVertex> out(kMeshVertices);
+        int cut = 0;
+        for (const auto& a : l.data->animations) {
+            skeleton.setToSetupPose();
+            a->apply(skeleton, -1, 0, false, nullptr, 1, MixBlend::Setup, MixDirection::In);
+            skeleton.updateWorldTransform();
+            std::vector<float> polygon(size_t(clip.worldVerticesLength));
+            clip.computeWorldVertices(*window, 0, int(polygon.size()), polygon.data(), 0, 2);
+            const auto order = skeleton.drawOrder;
+            skeleton.drawOrder = {skeleton.findSlot("face_window"), skeleton.findSlot("left_eye")};
+            const size_t n = triangles.build(skeleton, out.data(), out.size());
+            skeleton.drawOrder = order;
+            cut += n != 6;
+            const size_t m = polygon.size() / 2;
+            float area = 0;
+            for (size_t k = 0; k < m; ++k)
+                area += polygon[k * 2] * polygon[(k + 1) % m * 2 + 1] - polygon[(k + 1) % m * 2] * polygon[k * 2 + 1];
+            for (size_t i = 0; i < n; ++i) {
+                // Inside the convex window: on the inner side of every edge (with a little slack).
+                bool inside = true;
+                for (size_t k = 0; k < m && inside; ++k) {
+                    const float ax = polygon[k * 2], ay = polygon[k * 2 + 1];
+                    const float bx = polygon[(k + 1) % m * 2], by = polygon[(k + 1) % m * 2 + 1];
+                    const float side = (bx - ax) * (out[i].y - ay) - (by - ay) * (out[i].x - ax);
+                    inside = (area > 0 ? side : -side) > -0.01f;
+                }
+                ASSERT_TRUE(inside) << a->name << " vertex " << i;
+            }
+        }
+        // The player opens its eyes wide (peril, respawn, the plant); at rest the eye fits.
+        if (&c == &kCharacters[0]) {
+            EXPECT_GT(cut, 0);
+        }
+        EXPECT_LT(cut, int(l.data->animations.size()) / 2);
+    }
+}
+
+// 3.8 rotate keys turn the short way, so the generator splits half turns: the
+// spit tumbles two whole turns, the jump's arm swings up through the front.
+TEST(Character, BigSwingsSurviveTheShortWayRule) {
+    Loaded l = load(kCharacters[0]);
+    ASSERT_TRUE(l.data);
+    Skeleton skeleton(*l.data);
+    const Animation& spit = *l.data->findAnimation("character_Plant_Spit");
+    float last = 0, turned = 0;
+    for (float t = 0.01f; t <= 0.6f; t += 0.01f) {
+        skeleton.setToSetupPose();
+        spit.apply(skeleton, -1, t, false, nullptr, 1, MixBlend::Setup, MixDirection::In);
+        const float r = skeleton.findBone("root")->rotation;
+        EXPECT_LE(r, last + 1e-3f) << t; // always clockwise
+        turned += last - r;
+        last = r;
+    }
+    EXPECT_NEAR(turned, 720, 1);
+    const Animation& jump = *l.data->findAnimation("character_Jump");
+    skeleton.setToSetupPose();
+    jump.apply(skeleton, -1, 0.2f, false, nullptr, 1, MixBlend::Setup, MixDirection::In);
+    EXPECT_NEAR(skeleton.findBone("character_left_shoulder")->rotation - skeleton.findBone("character_left_shoulder")->data.rotation, 150, 1);
 }
 
 } // namespace

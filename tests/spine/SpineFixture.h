@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/spine/Atlas.h"
 #include "platform/spine/SkeletonData.h"
@@ -31,11 +32,29 @@ inline Loaded LoadFixture(const std::string& json, const std::string& atlas) {
 }
 
 // Skeleton JSON written inline by a test, read without an atlas.
-inline std::unique_ptr<SkeletonData> ReadInline(const std::string& json, std::string* error = nullptr) {
+inline std::unique_ptr<SkeletonData> ReadInline(const std::string& json, std::string* error = nullptr,
+                                                std::vector<std::string>* warnings = nullptr) {
     SkeletonJson reader(nullptr);
     auto data = reader.readSkeletonData(json, "inline.json");
     if (error) *error = reader.error();
+    if (warnings) *warnings = reader.warnings();
     return data;
+}
+
+// The start of a skeleton file of a data generation ("3.8.99", "4.0.64", "4.1.24", "4.2.0"):
+// the opening brace and the "skeleton" header.
+inline std::string Header(const std::string& version) {
+    std::string text = R"({ "skeleton": { "spine": ")";
+    text += version;
+    text += R"(" },)";
+    return text;
+}
+
+// Text with every "$" replaced by the given word (key spellings that differ between generations).
+inline std::string Fill(std::string text, const std::string& word) {
+    for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + word.size()))
+        text.replace(at, 1, word);
+    return text;
 }
 
 } // namespace skel::test

@@ -49,9 +49,31 @@ struct Part {
     std::function<std::vector<std::pair<int, float>>(float x, float y)> weights;
 };
 
+// A leg as a two-bone IK chain: the thigh and shin reach for a target bone on
+// the ground, so feet stay planted while the body moves (and follow the ground
+// where gameplay moves the targets). Mixed in by each animation's keys.
+struct IkDef {
+    std::string name, parent, child, target;
+    float softness; // units short of full reach over which the knee eases straight
+};
+
+// A bone that takes a target bone's world rotation (a foot lying flat on its target).
+struct RotationCopyDef {
+    std::string name, bone, target;
+};
+
+// A clipping polygon: the slots from firstSlot through endSlot draw only inside it.
+struct ClipDef {
+    std::string slot, bone, firstSlot, endSlot;
+    std::vector<std::pair<float, float>> polygon; // world points in the standing pose
+};
+
 struct Rig {
     std::vector<BoneDef> bones;
     std::vector<Part> parts; // draw order, back to front
+    std::vector<IkDef> iks;  // evaluated in this order, then the rotation copies
+    std::vector<RotationCopyDef> rotationCopies;
+    std::vector<ClipDef> clips;
     std::vector<BonePose> pose() const;
     int boneIndex(const std::string& name) const;
 };
@@ -60,11 +82,12 @@ Rig BuildRig();
 
 // ---- animations -------------------------------------------------------------
 
-enum class Ease { Smooth, Linear, Stepped, Out, In };
+enum class Ease { Smooth, Linear, Stepped, Out, In, Custom };
 
 struct Key {
     float time = 0, a = 0, b = 0; // b only for translate and scale
     Ease ease = Ease::Smooth;
+    float curve[4] = {0, 0, 1, 1}; // Custom: cx1, cy1, cx2, cy2 of the normalised curve
 };
 
 struct BoneTrack {
@@ -94,11 +117,18 @@ struct EventKey {
     std::string name, text;
 };
 
+// Mix keys of a constraint (Key::a is the mix).
+struct MixTrack {
+    std::string constraint;
+    std::vector<Key> keys;
+};
+
 struct AnimationDef {
     std::string name;
     std::vector<BoneTrack> bones;
     std::vector<SlotTrack> slots;
     std::vector<EventKey> events;
+    std::vector<MixTrack> ik, rotationCopies;
 };
 
 std::vector<AnimationDef> BuildAnimations(const Variant& v, const Rig& rig);

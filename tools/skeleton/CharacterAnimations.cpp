@@ -107,6 +107,13 @@ public:
         return *this;
     }
 
+    // Mix keys of the legs' IK and the flat feet.
+    Builder& plantMix(std::vector<Key> keys) {
+        for (const IkDef& ik : m_rig.iks) m_a.ik.push_back({ik.name, keys});
+        for (const RotationCopyDef& c : m_rig.rotationCopies) m_a.rotationCopies.push_back({c.name, keys});
+        return *this;
+    }
+
     AnimationDef done() { return std::move(m_a); }
 
 private:
@@ -175,6 +182,38 @@ void flush(Builder& b, std::map<std::string, std::vector<Key>>& keys) {
         else b.rotate(bone.c_str(), k);
     }
     keys.clear();
+}
+
+// Where a stance puts each ankle (hip, thigh and shin turned by it), x only:
+// planted feet stand on the ground whatever the stance's hip height, pulled in
+// where the ground is out of the leg's easy reach.
+std::pair<float, float> anklesOf(const Rig& rig, const Stance& s) {
+    float x[2];
+    const float thighs[2] = {s.lThigh, s.rThigh}, shins[2] = {s.lShin, s.rShin};
+    const std::vector<BonePose> pose = rig.pose();
+    for (int i = 0; i < 2; ++i) {
+        const std::string side = i == 0 ? "character_left_" : "character_right_";
+        const int thighIndex = rig.boneIndex(side + "thigh");
+        const BoneDef& thigh = rig.bones[size_t(thighIndex)];
+        const BoneDef& shin = rig.bones[size_t(rig.boneIndex(side + "shin"))];
+        const BoneDef& foot = rig.bones[size_t(rig.boneIndex(side + "foot"))];
+        const float t = (thigh.rotation + thighs[i]) * 3.14159265f / 180, k = t + shins[i] * 3.14159265f / 180;
+        x[i] = thigh.x + shin.x * std::cos(t) + foot.x * std::cos(k);
+        const float drop = pose[size_t(thighIndex)].y + s.hipY - pose[size_t(rig.boneIndex(side + "foot"))].y;
+        const float reach = 0.95f * (thigh.length + shin.length), room = std::sqrt(std::max(reach * reach - drop * drop, 0.0f));
+        x[i] = thigh.x + std::clamp(x[i] - thigh.x, -room, room);
+    }
+    return {x[0], x[1]};
+}
+
+// Feet planted where the stance stands: IK and flat feet mixed in by `mixes`,
+// the targets on the ground under the stance's ankles.
+void plant(Builder& b, const Rig& rig, const Stance& s, std::vector<Key> mixes) {
+    const auto [left, right] = anklesOf(rig, s);
+    const auto setupX = [&](const char* target) { return rig.bones[size_t(rig.boneIndex(target))].x; };
+    b.move(B("left_foot_target"), {{0, left - setupX(B("left_foot_target")), 0}});
+    b.move(B("right_foot_target"), {{0, right - setupX(B("right_foot_target")), 0}});
+    b.plantMix(std::move(mixes));
 }
 
 // A stance sequence: each (time, stance, ease) becomes keys on every bone.
@@ -319,6 +358,8 @@ AnimationDef jump(const Variant& v, const Rig& rig, bool gloved) {
     poses(b, {{0, kStand, Ease::Out}, {0.08f, kCrouch, Ease::Out}, {0.2f, launch, Ease::Smooth},
               {0.4f, tuck, Ease::Smooth}, {0.55f, top, Ease::Smooth}});
     b.scale("root", {{0, 1, 1, Ease::Out}, {0.08f, 1.06f, 0.9f, Ease::Out}, {0.2f, 0.94f, 1.08f}, {0.4f, 1, 1}});
+    // The feet push off the ground through the crouch, then leave it.
+    plant(b, rig, kStand, {{0, 1}, {0.12f, 1, 0, Ease::In}, {0.2f, 0}});
     return b.gauntlet(gloved).done();
 }
 
@@ -358,6 +399,7 @@ AnimationDef land(const Variant& v, const Rig& rig) {
     poses(b, {{0, impact, Ease::Out}, {0.14f, rebound, Ease::Smooth}, {0.4f, kStand, Ease::Smooth}});
     // Squash on impact, a small stretch on the way back up.
     b.scale("root", {{0, 1.14f, 0.84f, Ease::Out}, {0.14f, 0.96f, 1.05f}, {0.28f, 1.01f, 0.99f}, {0.4f, 1, 1}});
+    plant(b, rig, kStand, {{0, 1}}); // the knees take the impact, the feet stay on the ground
     return b.gauntlet(false).done();
 }
 
@@ -368,6 +410,7 @@ AnimationDef idle(const Variant& v, const Rig& rig, bool gloved) {
     const Stance s = gloved ? Stance{.lShoulder = 9, .lElbow = 26} : kStand; // the gauntlet weighs the arm down
     poses(b, {{0, s, Ease::Smooth}});
     breathe(b, 2.4f, s);
+    plant(b, rig, s, {{0, 1}});
     if (gloved) b.pulse("gauntlet_glow", 2.4f, 0.45f, 0.9f);
     return b.gauntlet(gloved).done();
 }
@@ -379,6 +422,7 @@ AnimationDef idleAiming(const Variant& v, const Rig& rig) {
                    .lShin = -14, .lFoot = 4, .rThigh = -14, .rShin = -8, .rFoot = 6};
     poses(b, {{0, s, Ease::Smooth}});
     breathe(b, 1.6f, s, 0.6f);
+    plant(b, rig, s, {{0, 1}});
     b.rotate(B("left_shoulder"), {{0, 90}});
     return b.gauntlet(true).pulse("gauntlet_glow", 0.8f, 0.8f, 1).done();
 }
@@ -389,6 +433,7 @@ AnimationDef idlePushPull(const Variant& v, const Rig& rig, bool gloved) {
                    .rElbow = 20, .lThigh = 22, .lShin = -28, .lFoot = 6, .rThigh = -18, .rShin = -20, .rFoot = 10};
     poses(b, {{0, s, Ease::Smooth}});
     breathe(b, 2.0f, s, 0.7f);
+    plant(b, rig, s, {{0, 1}});
     return b.gauntlet(gloved).done();
 }
 

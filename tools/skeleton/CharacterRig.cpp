@@ -228,6 +228,18 @@ Rig BuildRig() {
         {"character_left_lower_arm", "character_left_shoulder", 18, 0, 0, 15},
         {"character_left_hand", "character_left_lower_arm", 15, 0, 0, 7},
     };
+    // Where each foot should stand: on the ground under the ankle. Animations that
+    // plant the feet key these; gameplay may lift or tilt them to follow the ground.
+    for (const char* side : {"left", "right"}) {
+        const std::string s = side;
+        const BonePose ankle = r.pose()[size_t(r.boneIndex("character_" + s + "_foot"))];
+        r.bones.push_back({"character_" + s + "_foot_target", "root", ankle.x, ankle.y, 0, 0});
+        // Knees bend forward (the shin turns clockwise from the thigh); a little
+        // softness keeps a nearly straight leg from snapping straight.
+        r.iks.push_back({"character_" + s + "_leg", "character_" + s + "_thigh", "character_" + s + "_shin",
+                         "character_" + s + "_foot_target", 2.5f});
+        r.rotationCopies.push_back({"character_" + s + "_foot_flat", "character_" + s + "_foot", "character_" + s + "_foot_target"});
+    }
     auto far = [](auto paint, float x) {
         return [paint, x](Canvas& c, const Palette& p) { paint(c, darker(p, kFar), x); };
     };
@@ -299,6 +311,13 @@ Rig BuildRig() {
         part("gauntlet", "character_left_lower_arm", -5, 38, 10, 71, paintGauntlet, false),
         part("gauntlet_glow", "character_left_lower_arm", -8, 35, 12, 69, paintGauntletGlow, false, true),
     };
+    // The near eye glows only inside the shadow of the hood, however wide it opens.
+    ClipDef face{"face_window", "character_head", "left_eye", "left_eye", {}};
+    for (int i = 0; i < 8; ++i) {
+        const float a = float(i) / 8 * 2 * 3.14159265f;
+        face.polygon.push_back({9.2f + 6.4f * std::cos(a), 103.6f + 9.2f * std::sin(a)});
+    }
+    r.clips.push_back(face);
     return r;
 }
 

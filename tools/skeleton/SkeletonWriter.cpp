@@ -66,19 +66,59 @@ bool writeText(const std::string& path, const std::string& text) {
     return !ec;
 }
 
-void curve(Writer& w, Ease e) {
+// The normalised control points of an ease (cx1, cy1, cx2, cy2); false for linear and stepped.
+bool controlPoints(const Key& k, float c[4]) {
+    const float smooth[4] = {0.25f, 0, 0.75f, 1}, out[4] = {0.15f, 0.6f, 0.4f, 1}, in[4] = {0.6f, 0, 0.85f, 0.4f};
+    const float* from = k.ease == Ease::Smooth ? smooth : k.ease == Ease::Out ? out : k.ease == Ease::In ? in
+                        : k.ease == Ease::Custom ? k.curve : nullptr;
+    if (!from) return false;
+    std::copy(from, from + 4, c);
+    return true;
+}
+
+// 3.8 turns the short way between rotate keys, so a swing of half a turn or
+// more between two keys is split (exactly, by de Casteljau on its curve) until
+// every step is under half a turn.
+std::vector<Key> shortTurns(std::vector<Key> keys) {
+    for (size_t i = 0; i + 1 < keys.size();) {
+        Key& k = keys[i];
+        const Key& next = keys[i + 1];
+        if (std::fabs(next.a - k.a) < 179 || k.ease == Ease::Stepped) {
+            ++i;
+            continue;
+        }
+        float c[4];
+        if (!controlPoints(k, c)) c[0] = c[1] = 1.0f / 3, c[2] = c[3] = 2.0f / 3; // linear
+        const float p1x = c[0], p1y = c[1], p2x = c[2], p2y = c[3];
+        const float q0x = p1x / 2, q0y = p1y / 2, q1x = (p1x + p2x) / 2, q1y = (p1y + p2y) / 2;
+        const float q2x = (p2x + 1) / 2, q2y = (p2y + 1) / 2;
+        const float r0x = (q0x + q1x) / 2, r0y = (q0y + q1y) / 2, r1x = (q1x + q2x) / 2, r1y = (q1y + q2y) / 2;
+        const float sx = (r0x + r1x) / 2, sy = (r0y + r1y) / 2;
+        Key mid = k;
+        mid.time = k.time + sx * (next.time - k.time);
+        mid.a = k.a + sy * (next.a - k.a);
+        const auto normalise = [](float v, float from, float to) { return to != from ? (v - from) / (to - from) : v; };
+        mid.ease = Ease::Custom;
+        const float right[4] = {normalise(r1x, sx, 1), normalise(r1y, sy, 1), normalise(q2x, sx, 1), normalise(q2y, sy, 1)};
+        std::copy(right, right + 4, mid.curve);
+        const float left[4] = {normalise(q0x, 0, sx), normalise(q0y, 0, sy), normalise(r0x, 0, sx), normalise(r0y, 0, sy)};
+        k.ease = Ease::Custom;
+        std::copy(left, left + 4, k.curve);
+        keys.insert(keys.begin() + std::ptrdiff_t(i) + 1, mid);
+    }
+    return keys;
+}
+
+void curve(Writer& w, const Key& k) {
     // 3.8 curve: cx1 in "curve", then cy1, cx2, cy2 in c2..c4.
-    float c[4] = {0.25f, 0, 0.75f, 1};
-    switch (e) {
-    case Ease::Linear: return;
-    case Ease::Stepped:
+    if (k.ease == Ease::Linear) return;
+    if (k.ease == Ease::Stepped) {
         w.Key("curve");
         w.String("stepped");
         return;
-    case Ease::Smooth: c[0] = 0.25f, c[1] = 0, c[2] = 0.75f, c[3] = 1; break;
-    case Ease::Out: c[0] = 0.15f, c[1] = 0.6f, c[2] = 0.4f, c[3] = 1; break;
-    case Ease::In: c[0] = 0.6f, c[1] = 0, c[2] = 0.85f, c[3] = 0.4f; break;
     }
+    float c[4];
+    controlPoints(k, c);
     w.Key("curve");
     w.Double(c[0]);
     const char* names[3] = {"c2", "c3", "c4"};
@@ -174,7 +214,9 @@ void writeAnimation(Writer& w, const AnimationDef& a) {
                     num(w, "time", k.time);
                     w.Key("color");
                     w.String(k.color.c_str());
-                    curve(w, k.ease);
+                    Key eased;
+                    eased.ease = k.ease;
+                    curve(w, eased);
                     w.EndObject();
                 }
                 w.EndArray();
@@ -195,7 +237,7 @@ void writeAnimation(Writer& w, const AnimationDef& a) {
             if (u.bone != t.bone) continue;
             w.Key(u.type.c_str());
             w.StartArray();
-            for (const Key& k : u.keys) {
+            for (const Key& k : u.type == "rotate" ? shortTurns(u.keys) : u.keys) {
                 w.StartObject();
                 num(w, "time", k.time);
                 if (u.type == "rotate") num(w, "angle", k.a);
@@ -203,7 +245,7 @@ void writeAnimation(Writer& w, const AnimationDef& a) {
                     num(w, "x", k.a);
                     num(w, "y", k.b);
                 }
-                curve(w, k.ease);
+                curve(w, k);
                 w.EndObject();
             }
             w.EndArray();
@@ -211,6 +253,34 @@ void writeAnimation(Writer& w, const AnimationDef& a) {
         w.EndObject();
     }
     w.EndObject();
+    // Constraint mixes: IK mix, and the rotation mix of the rotation copies (every other mix stays 0).
+    const auto mixes = [&](const char* section, const std::vector<MixTrack>& tracks, bool ik) {
+        if (tracks.empty()) return;
+        w.Key(section);
+        w.StartObject();
+        for (const MixTrack& t : tracks) {
+            w.Key(t.constraint.c_str());
+            w.StartArray();
+            for (const Key& k : t.keys) {
+                w.StartObject();
+                num(w, "time", k.time);
+                if (ik) {
+                    num(w, "mix", k.a);
+                    w.Key("bendPositive");
+                    w.Bool(false);
+                } else {
+                    num(w, "rotateMix", k.a);
+                    for (const char* other : {"translateMix", "scaleMix", "shearMix"}) num(w, other, 0);
+                }
+                curve(w, k);
+                w.EndObject();
+            }
+            w.EndArray();
+        }
+        w.EndObject();
+    };
+    mixes("ik", a.ik, true);
+    mixes("transform", a.rotationCopies, false);
     if (!a.events.empty()) {
         w.Key("events");
         w.StartArray();
@@ -308,6 +378,17 @@ bool WriteCharacter(const Rig& rig, const Variant& v, const std::vector<Animatio
     w.StartArray();
     for (const Part& p : rig.parts) {
         if (!v.hasGauntlet && p.slot.rfind("gauntlet", 0) == 0) continue;
+        for (const ClipDef& c : rig.clips) {
+            if (c.firstSlot != p.slot) continue;
+            w.StartObject();
+            w.Key("name");
+            w.String(c.slot.c_str());
+            w.Key("bone");
+            w.String(c.bone.c_str());
+            w.Key("attachment");
+            w.String(c.slot.c_str());
+            w.EndObject();
+        }
         w.StartObject();
         w.Key("name");
         w.String(p.slot.c_str());
@@ -327,6 +408,50 @@ bool WriteCharacter(const Rig& rig, const Variant& v, const std::vector<Animatio
     }
     w.EndArray();
 
+    // Legs reach for their targets, then the feet copy their targets' rotation;
+    // all mixed in by animation keys (0 in the setup pose).
+    int order = 0;
+    w.Key("ik");
+    w.StartArray();
+    for (const IkDef& ik : rig.iks) {
+        w.StartObject();
+        w.Key("name");
+        w.String(ik.name.c_str());
+        w.Key("order");
+        w.Int(order++);
+        w.Key("bones");
+        w.StartArray();
+        w.String(ik.parent.c_str());
+        w.String(ik.child.c_str());
+        w.EndArray();
+        w.Key("target");
+        w.String(ik.target.c_str());
+        num(w, "mix", 0);
+        num(w, "softness", ik.softness);
+        w.Key("bendPositive");
+        w.Bool(false);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.Key("transform");
+    w.StartArray();
+    for (const RotationCopyDef& t : rig.rotationCopies) {
+        w.StartObject();
+        w.Key("name");
+        w.String(t.name.c_str());
+        w.Key("order");
+        w.Int(order++);
+        w.Key("bones");
+        w.StartArray();
+        w.String(t.bone.c_str());
+        w.EndArray();
+        w.Key("target");
+        w.String(t.target.c_str());
+        for (const char* mix : {"rotateMix", "translateMix", "scaleMix", "shearMix"}) num(w, mix, 0);
+        w.EndObject();
+    }
+    w.EndArray();
+
     w.Key("skins");
     w.StartArray();
     w.StartObject();
@@ -334,6 +459,30 @@ bool WriteCharacter(const Rig& rig, const Variant& v, const std::vector<Animatio
     w.String("default");
     w.Key("attachments");
     w.StartObject();
+    for (const ClipDef& c : rig.clips) {
+        const BonePose& bone = pose[size_t(rig.boneIndex(c.bone))];
+        w.Key(c.slot.c_str());
+        w.StartObject();
+        w.Key(c.slot.c_str());
+        w.StartObject();
+        w.Key("type");
+        w.String("clipping");
+        w.Key("end");
+        w.String(c.endSlot.c_str());
+        w.Key("vertexCount");
+        w.Int(int(c.polygon.size()));
+        w.Key("vertices");
+        w.StartArray();
+        for (auto [x, y] : c.polygon) {
+            float lx, ly;
+            toBone(bone, x, y, lx, ly);
+            w.Double(std::round(lx * 1000) / 1000);
+            w.Double(std::round(ly * 1000) / 1000);
+        }
+        w.EndArray();
+        w.EndObject();
+        w.EndObject();
+    }
     for (const Part& p : rig.parts) {
         if (!v.hasGauntlet && p.slot.rfind("gauntlet", 0) == 0) continue;
         const BonePose& bone = pose[size_t(rig.boneIndex(p.bone))];

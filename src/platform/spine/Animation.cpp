@@ -12,7 +12,7 @@ Animation::Animation(std::string animationName, std::vector<Timeline> animationT
     properties.erase(std::unique(properties.begin(), properties.end()), properties.end());
 }
 
-bool Animation::hasProperty(uint32_t id) const { return std::binary_search(properties.begin(), properties.end(), id); }
+bool Animation::hasProperty(uint64_t id) const { return std::binary_search(properties.begin(), properties.end(), id); }
 
 void Animation::apply(Skeleton& skeleton, float lastTime, float time, bool loop, std::vector<const Event*>* fired,
                       float alpha, MixBlend blend, MixDirection direction) const {

@@ -15,7 +15,7 @@ class Animation {
 public:
     Animation(std::string animationName, std::vector<Timeline> animationTimelines, float animationDuration);
 
-    bool hasProperty(uint32_t id) const;
+    bool hasProperty(uint64_t id) const;
     // Poses the skeleton at time; fired collects events between lastTime and time.
     void apply(Skeleton& skeleton, float lastTime, float time, bool loop, std::vector<const Event*>* fired, float alpha,
                MixBlend blend, MixDirection direction) const;
@@ -23,7 +23,7 @@ public:
     std::string name;
     std::vector<Timeline> timelines;
     float duration = 0;
-    std::vector<uint32_t> properties; // sorted ids of everything keyed
+    std::vector<uint64_t> properties; // sorted ids of everything keyed
 };
 
 } // namespace skel

@@ -314,6 +314,7 @@ float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBle
         if (blend != MixBlend::First) blend = from->mixBlend;
     }
     const float alphaHold = from->alpha * to->interruptAlpha, alphaMix = alphaHold * (1 - mix);
+    const bool events = mix < from->eventThreshold;
     const float time = from->animationTime();
     float lastTime, t;
     passTimes(*from, lastTime, t);
@@ -342,8 +343,12 @@ float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& skeleton, MixBle
         from->totalAlpha += alpha;
         if (tl.kind == TimelineKind::Attachment) applyAttachments(tl, skeleton, t, tb, false);
         else if (tl.kind == TimelineKind::Rotate) applyRotate(tl, skeleton, t, alpha, tb, *from, i, firstFrame);
-        else tl.apply(skeleton, lastTime, t, nullptr, alpha, tb, MixDirection::Out);
+        else tl.apply(skeleton, lastTime, t, events ? &m_fired : nullptr, alpha, tb, MixDirection::Out);
     }
+    // An entry fading out still completes its loops (and its events fire below the threshold);
+    // the single undo application of a zero-length mix reports nothing.
+    if (to->mixDuration > 0) queueEvents(from, time);
+    m_fired.clear();
     from->nextAnimationLast = time;
     from->nextTrackLast = from->trackTime;
     return mix;
@@ -416,7 +421,7 @@ void AnimationState::applyRotate(const Timeline& tl, Skeleton& skeleton, float t
 
 void AnimationState::computeModes() {
     m_modesDirty = false;
-    std::vector<uint32_t> seen;
+    std::vector<uint64_t> seen;
     for (TrackEntry* entry : m_tracks) {
         if (!entry) continue;
         while (entry->mixingFrom) entry = entry->mixingFrom;
@@ -425,14 +430,14 @@ void AnimationState::computeModes() {
     }
 }
 
-void AnimationState::computeHold(TrackEntry* entry, std::vector<uint32_t>& seen) {
+void AnimationState::computeHold(TrackEntry* entry, std::vector<uint64_t>& seen) {
     const TrackEntry* to = entry->mixingTo;
     const auto& timelines = entry->animation->timelines;
     entry->timelineModes.assign(timelines.size(), TrackEntry::Mode::First);
     entry->timelineHoldMix.assign(timelines.size(), nullptr);
-    auto addAll = [&](const std::vector<uint32_t>& ids) {
+    auto addAll = [&](const std::vector<uint64_t>& ids) {
         bool added = false;
-        for (uint32_t id : ids) {
+        for (uint64_t id : ids) {
             auto it = std::lower_bound(seen.begin(), seen.end(), id);
             if (it != seen.end() && *it == id) continue;
             seen.insert(it, id);
@@ -440,8 +445,8 @@ void AnimationState::computeHold(TrackEntry* entry, std::vector<uint32_t>& seen)
         }
         return added;
     };
-    auto keys = [](const TrackEntry* e, const std::vector<uint32_t>& ids) {
-        for (uint32_t id : ids)
+    auto keys = [](const TrackEntry* e, const std::vector<uint64_t>& ids) {
+        for (uint64_t id : ids)
             if (e->animation->hasProperty(id)) return true;
         return false;
     };

@@ -67,7 +67,7 @@ private:
                      size_t index, bool firstFrame);
     void queueEvents(TrackEntry* entry, float animationTime);
     void computeModes();
-    void computeHold(TrackEntry* entry, std::vector<uint32_t>& seen);
+    void computeHold(TrackEntry* entry, std::vector<uint64_t>& seen);
     void queue(EventType type, TrackEntry* entry, const Event* event = nullptr);
     void end(TrackEntry* entry);
     void drain();
@@ -76,7 +76,7 @@ private:
     std::vector<const Event*> m_fired;
     std::vector<Queued> m_queue;
     std::vector<TrackEntry*> m_disposed;
-    std::vector<uint32_t> m_ids; // scratch for property ids
+    std::vector<uint64_t> m_ids; // scratch for property ids
     AnimationStateListener m_listener;
     std::unique_ptr<Animation> m_empty;
     int m_unkeyedState = 0;

@@ -1,5 +1,6 @@
 #include "platform/spine/Atlas.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +9,7 @@ namespace skel {
 namespace {
 
 constexpr long kMaxFileBytes = 64L * 1024 * 1024; // nothing we ship comes near this
+constexpr int kMaxPixels = 1 << 24;               // far beyond any texture a GPU takes
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -37,11 +39,15 @@ bool splitEntry(std::string_view line, Entry& e) {
     return true;
 }
 
+// A number from a damaged file can be anything: clamped where sums of two cannot overflow.
 int toInt(const Entry& e, int i) {
     if (i >= e.count) return 0;
     std::string s(e.values[i]);
-    return int(std::strtol(s.c_str(), nullptr, 10));
+    const long v = std::strtol(s.c_str(), nullptr, 10);
+    return int(std::clamp(v, -4L * kMaxPixels, 4L * kMaxPixels));
 }
+
+bool inRange(int v) { return v >= -kMaxPixels && v <= kMaxPixels; }
 
 void computeUVs(AtlasRegion& r, const AtlasPage& page) {
     r.pageWidth = page.width;
@@ -49,10 +55,10 @@ void computeUVs(AtlasRegion& r, const AtlasPage& page) {
     if (page.width <= 0 || page.height <= 0) return; // no size line: UVs stay 0 rather than NaN
     const float w = float(page.width), h = float(page.height);
     const bool sideways = r.degrees == 90 || r.degrees == 270;
-    r.u = r.x / w;
-    r.v = r.y / h;
-    r.u2 = (r.x + (sideways ? r.height : r.width)) / w;
-    r.v2 = (r.y + (sideways ? r.width : r.height)) / h;
+    r.u = float(r.x) / w;
+    r.v = float(r.y) / h;
+    r.u2 = (float(r.x) + float(sideways ? r.height : r.width)) / w;
+    r.v2 = (float(r.y) + float(sideways ? r.width : r.height)) / h;
 }
 
 } // namespace
@@ -179,6 +185,11 @@ std::unique_ptr<Atlas> Atlas::Parse(std::string_view text, const std::string& na
     for (AtlasRegion& r : atlas->regions) {
         if (r.width < 0 || r.height < 0 || r.originalWidth < 0 || r.originalHeight < 0) {
             error = "Atlas region has a negative size: " + name + ": " + r.name;
+            return nullptr;
+        }
+        for (int v : {r.x, r.y, r.width, r.height, r.offsetX, r.offsetY, r.originalWidth, r.originalHeight}) {
+            if (inRange(v)) continue;
+            error = "Atlas region out of range: " + name + ": " + r.name;
             return nullptr;
         }
     }

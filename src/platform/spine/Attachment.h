@@ -1,7 +1,9 @@
 #pragma once
-// Attachments: what a slot shows. Regions and meshes are drawn; bounding
-// boxes, clipping, paths and points are read so files load, and skipped.
+// Attachments: what a slot shows. Regions and meshes are drawn; clipping
+// polygons cut what is drawn after them; paths steer path constraints;
+// bounding boxes and points are read so files load, and skipped.
 
+#include <cstdint>
 #include <string>
 
 namespace skel {
@@ -17,9 +19,13 @@ public:
     Attachment(AttachmentType t, std::string n) : type(t), name(std::move(n)) {}
     virtual ~Attachment() = default;
 
+    // Meshes, paths, clipping polygons and bounding boxes: vertices on bones.
+    bool isVertex() const { return type != AttachmentType::Region && type != AttachmentType::Point; }
+
     AttachmentType type;
     std::string name;
     std::string path; // atlas region name, defaults to the name
+    uint32_t id = 0;  // unique within its skeleton data: what deform and sequence keys key
 };
 
 } // namespace skel

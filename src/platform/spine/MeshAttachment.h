@@ -1,29 +1,30 @@
 #pragma once
-// A textured triangle mesh, either on the slot's bone or weighted across bones.
+// A textured triangle mesh, either on the slot's bone or weighted across
+// bones, optionally a flip-book (sequence) of regions sharing its UV layout.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "platform/spine/Attachment.h"
+#include "platform/spine/Sequence.h"
+#include "platform/spine/VertexAttachment.h"
 
 namespace skel {
 
 struct AtlasRegion;
 class Slot;
 
-class MeshAttachment : public Attachment {
+class MeshAttachment : public VertexAttachment {
 public:
-    explicit MeshAttachment(std::string n) : Attachment(AttachmentType::Mesh, std::move(n)) {}
+    explicit MeshAttachment(std::string n) : VertexAttachment(AttachmentType::Mesh, std::move(n)) {}
 
     // Maps regionUVs onto the atlas page into uvs.
     void setRegion(const AtlasRegion& region);
-    // World positions of vertices [start/2, (start+count)/2) of this mesh.
-    void computeWorldVertices(const Slot& slot, int start, int count, float* out, int offset, int stride) const;
-    bool isWeighted() const { return !bones.empty(); }
+    // The same for every frame of the sequence (its regions must be set).
+    void setSequenceRegions();
+    // UVs of the frame the slot shows.
+    const float* uvsFor(const Slot& slot) const;
 
-    std::vector<int> bones;      // weighted: per vertex count, then that many bone indices
-    std::vector<float> vertices; // unweighted: x,y pairs; weighted: bindX, bindY, weight per influence
-    int worldVerticesLength = 0; // floats: two per vertex
     std::vector<float> regionUVs; // relative to the original image
     std::vector<float> uvs;       // on the atlas page
     std::vector<uint16_t> triangles;
@@ -31,6 +32,11 @@ public:
     Color color;
     float width = 0, height = 0;
     const AtlasRegion* region = nullptr;
+    std::unique_ptr<Sequence> sequence;
+    std::vector<float> frameUVs; // uvs.size() floats per sequence frame
+
+private:
+    void mapUVs(const AtlasRegion& r, float* out) const;
 };
 
 } // namespace skel

@@ -19,6 +19,10 @@ int indexByName(const Vec& items, std::string_view name) {
 int SkeletonData::findBone(std::string_view name) const { return indexByName(bones, name); }
 int SkeletonData::findSlot(std::string_view name) const { return indexByName(slots, name); }
 int SkeletonData::findEvent(std::string_view name) const { return indexByName(events, name); }
+int SkeletonData::findIkConstraint(std::string_view name) const { return indexByName(ikConstraints, name); }
+int SkeletonData::findTransformConstraint(std::string_view name) const { return indexByName(transformConstraints, name); }
+int SkeletonData::findPathConstraint(std::string_view name) const { return indexByName(pathConstraints, name); }
+int SkeletonData::findPhysicsConstraint(std::string_view name) const { return indexByName(physicsConstraints, name); }
 
 Skin* SkeletonData::findSkin(std::string_view name) const {
     for (auto& s : skins)

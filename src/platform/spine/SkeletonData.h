@@ -1,6 +1,6 @@
 #pragma once
 // Setup-pose data shared by every skeleton instance made from one file:
-// bones, slots, skins, events and animations. Read by SkeletonJson.
+// bones, slots, constraints, skins, events and animations. Read by SkeletonJson.
 
 #include <memory>
 #include <string>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/spine/Attachment.h"
+#include "platform/spine/ConstraintData.h"
 #include "platform/spine/Skin.h"
 
 namespace skel {
@@ -57,11 +58,22 @@ public:
     int findEvent(std::string_view name) const;
     Skin* findSkin(std::string_view name) const;
     Animation* findAnimation(std::string_view name) const;
+    int findIkConstraint(std::string_view name) const;
+    int findTransformConstraint(std::string_view name) const;
+    int findPathConstraint(std::string_view name) const;
+    int findPhysicsConstraint(std::string_view name) const;
 
     std::string version;             // skeleton.spine
+    // Data generation the runtimes branch on: 38 (3.8 and older), 40, 41, 42.
+    int generation = 38;
+    float referenceScale = 100;      // physics: wind and gravity per unit
     float x = 0, y = 0, width = 0, height = 0; // setup-pose bounds
     std::vector<BoneData> bones;     // parents before children
     std::vector<SlotData> slots;     // setup draw order
+    std::vector<IkConstraintData> ikConstraints;
+    std::vector<TransformConstraintData> transformConstraints;
+    std::vector<PathConstraintData> pathConstraints;
+    std::vector<PhysicsConstraintData> physicsConstraints;
     std::vector<std::unique_ptr<Skin>> skins;
     Skin* defaultSkin = nullptr;
     std::vector<EventData> events;

@@ -3,14 +3,18 @@
 // Index:
 //   value helpers ....... typed reads with defaults (a wrong type is the default)
 //   bones, slots ........ setup pose
-//   skins, attachments .. both layouts; linked meshes resolved after all skins
-//   animations .......... one table of curve timelines, plus attachment,
-//                         draw-order and event timelines; constraint and deform
-//                         timelines are skipped but count toward the duration
+//   constraints ......... ik, transform, path, physics; damaged ones are left out
+//                         with a warning, and orders are made dense
+//   skins, attachments .. both layouts; sequences; linked meshes resolved after
+//                         all skins; then constraint cycles are broken
+//   animations .......... one table of curve timelines (bones, slots,
+//                         constraints), plus attachment, draw-order, event,
+//                         deform, sequence and physics-reset timelines
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -19,7 +23,9 @@
 #include "platform/spine/Atlas.h"
 #include "platform/spine/MeshAttachment.h"
 #include "platform/spine/RegionAttachment.h"
+#include "platform/spine/SkeletonClipping.h"
 #include "platform/spine/SkeletonData.h"
+#include "platform/spine/SpineMath.h"
 
 namespace skel {
 
@@ -111,6 +117,7 @@ struct Channel {
     int colorComponent;  // 0-3 of a hex colour, -1 for a plain number
     float def;
     bool scaled;         // multiplied by the loader scale
+    int sameAs = -1;     // with neither key present: the value of this earlier channel
 };
 
 struct TimelineSpec {
@@ -147,6 +154,33 @@ const TimelineSpec kSlotTimelines[] = {
 #undef RGBA
 #undef RGB
 
+// Constraint timelines; the older spelling is 3.8's (one translate and one scale mix).
+const TimelineSpec kIkTimeline = {"ik", TimelineKind::IkConstraint, 2,
+                                  {{"mix", nullptr, -1, 1, false}, {"softness", nullptr, -1, 0, true}}};
+const TimelineSpec kTransformTimeline = {"transform", TimelineKind::TransformConstraint, 6,
+                                         {{"mixRotate", "rotateMix", -1, 1, false},
+                                          {"mixX", "translateMix", -1, 1, false},
+                                          {"mixY", "translateMix", -1, 1, false, 1},
+                                          {"mixScaleX", "scaleMix", -1, 1, false},
+                                          {"mixScaleY", "scaleMix", -1, 1, false, 3},
+                                          {"mixShearY", "shearMix", -1, 1, false}}};
+const TimelineSpec kPathTimelines[] = {
+    {"position", TimelineKind::PathPosition, 1, {{"value", "position", -1, 0, true}}},
+    {"spacing", TimelineKind::PathSpacing, 1, {{"value", "spacing", -1, 0, true}}},
+    {"mix", TimelineKind::PathMix, 3,
+     {{"mixRotate", "rotateMix", -1, 1, false}, {"mixX", "translateMix", -1, 1, false},
+      {"mixY", "translateMix", -1, 1, false, 1}}},
+};
+const TimelineSpec kPhysicsTimelines[] = {
+    {"inertia", TimelineKind::PhysicsInertia, 1, {{"value", nullptr, -1, 0, false}}},
+    {"strength", TimelineKind::PhysicsStrength, 1, {{"value", nullptr, -1, 0, false}}},
+    {"damping", TimelineKind::PhysicsDamping, 1, {{"value", nullptr, -1, 0, false}}},
+    {"mass", TimelineKind::PhysicsMass, 1, {{"value", nullptr, -1, 0, false}}},
+    {"wind", TimelineKind::PhysicsWind, 1, {{"value", nullptr, -1, 0, false}}},
+    {"gravity", TimelineKind::PhysicsGravity, 1, {{"value", nullptr, -1, 0, false}}},
+    {"mix", TimelineKind::PhysicsMix, 1, {{"value", nullptr, -1, 0, false}}},
+};
+
 const TimelineSpec* findSpec(const TimelineSpec* begin, const TimelineSpec* end, const char* name) {
     for (const TimelineSpec* s = begin; s != end; ++s)
         if (std::string_view(s->name) == name) return s;
@@ -168,11 +202,40 @@ BlendMode blendFromName(const std::string& s) {
     return BlendMode::Normal;
 }
 
+// Index of name in a table of names, or def when absent or unknown.
+template <size_t N>
+int fromNames(const std::string& s, const char* const (&names)[N], int def) {
+    for (size_t i = 0; i < N; ++i)
+        if (s == names[i]) return int(i);
+    return def;
+}
+
+const char* const kPositionModes[] = {"fixed", "percent"};
+const char* const kSpacingModes[] = {"length", "fixed", "percent", "proportional"};
+const char* const kRotateModes[] = {"tangent", "chain", "chainScale"};
+const char* const kSequenceModes[] = {"hold", "once", "loop", "pingpong", "onceReverse", "loopReverse", "pingpongReverse"};
+
+// "X.Y..." -> 38 for 3.x and older, 40 + Y for 4.x (4.2 for anything newer).
+int generationOf(const std::string& version) {
+    const int major = std::atoi(version.c_str());
+    if (major < 4) return 38;
+    const size_t dot = version.find('.');
+    const int minor = dot == std::string::npos ? 0 : std::atoi(version.c_str() + dot + 1);
+    return major > 4 ? 42 : 40 + std::clamp(minor, 0, 2);
+}
+
+// A float size as whole pixels, kept in a range where sums cannot overflow.
+int toPixels(float v) { return int(std::clamp(v, 0.0f, 1e7f)); }
+
 struct LinkedMesh {
     MeshAttachment* mesh;
     std::string skin, parent;
     int slot;
+    bool timelines; // the parent's deform and sequence keys drive it too
 };
+
+enum class ConstraintKind : unsigned char { Ik, Transform, Path, Physics };
+const char* const kConstraintSections[] = {"ik", "transform", "path", "physics"};
 
 class Reader {
 public:
@@ -180,32 +243,57 @@ public:
 
     std::unique_ptr<SkeletonData> read(std::string_view json);
     std::string error;
+    std::vector<std::string> warnings;
 
 private:
     bool fail(const std::string& what) {
         if (error.empty()) error = m_name + ": " + what;
         return false;
     }
+    void warn(const std::string& what) { warnings.push_back(m_name + ": " + what); }
     bool readBones(const Value& root);
     bool readSlots(const Value& root);
+    void readConstraints(const Value& root);
+    bool readIk(const Value& v, IkConstraintData& d, std::string& why);
+    bool readTransform(const Value& v, TransformConstraintData& d, std::string& why);
+    bool readPath(const Value& v, PathConstraintData& d, std::string& why);
+    bool readPhysics(const Value& v, PhysicsConstraintData& d, std::string& why);
+    bool readConstrainedBones(const Value& v, std::vector<int>& out, std::string& why);
     bool readSkins(const Value& root);
     bool readSkin(const std::string& name, const Value& skin);
     std::unique_ptr<Attachment> readAttachment(const Value& v, int slot, const std::string& key);
+    bool readVertices(const Value& v, VertexAttachment& a, size_t vertexCount, std::string& why);
     bool readMeshGeometry(const Value& v, MeshAttachment& mesh);
+    bool readSequence(const Value& v, const std::string& path, const std::string& name,
+                      std::unique_ptr<Sequence>& out);
     bool resolveLinkedMeshes();
+    void breakConstraintCycles();
+    void dropConstraint(ConstraintKind kind, size_t index, const std::string& why);
+    void makeOrdersDense();
     void readEvents(const Value& root);
     bool readAnimation(const std::string& name, const Value& v);
+    bool readConstraintTimelines(const Value& v, const std::string& where, std::vector<Timeline>& out);
+    bool readAttachmentTimelines(const Value& v, bool deformSection, const std::string& where,
+                                 std::vector<Timeline>& out);
+    bool readDeform(const Value& keys, int slot, const VertexAttachment& attachment, const std::string& where,
+                    std::vector<Timeline>& out);
+    bool readSequenceKeys(const Value& keys, int slot, const Attachment& attachment, const std::string& where,
+                          std::vector<Timeline>& out);
+    int constraintIndex(ConstraintKind kind, const std::string& name) const;
     bool readKeyTimes(const Value& keys, Timeline& t, const std::string& where);
     bool readCurveTimeline(const Value& keys, const TimelineSpec& spec, int target, const std::string& where,
-                           std::vector<Timeline>& out);
-    void readCurve(const Value& key, Timeline& t, int k, float cyScale);
+                           std::vector<Timeline>& out, float scale);
+    void readCurve(const Value& key, Timeline& t, int k, const float* cyScale, float cyOffset);
 
     const Atlas* m_atlas;
     float m_scale;
     std::string m_name;
-    bool m_v4 = false; // 4.x data: absolute curve arrays
+    bool m_v4 = false;        // 4.x data: absolute curve arrays
+    bool m_shortTurns = false; // 3.8 data: rotate keys turn the short way between keys
     std::unique_ptr<SkeletonData> m_data;
     std::vector<LinkedMesh> m_linked;
+    std::vector<std::string> m_dropped[4]; // per kind: names of constraints left out
+    uint32_t m_nextAttachmentId = 1;
     AtlasRegion m_wholeTexture; // stands in for the atlas when there is none
 };
 
@@ -230,12 +318,18 @@ std::unique_ptr<SkeletonData> Reader::read(std::string_view json) {
         m_data->y = num(*s, "y", 0);
         m_data->width = num(*s, "width", 0);
         m_data->height = num(*s, "height", 0);
+        m_data->referenceScale = num(*s, "referenceScale", 100) * m_scale;
     }
     m_v4 = !m_data->version.empty() && std::atoi(m_data->version.c_str()) >= 4;
+    m_shortTurns = m_data->version.rfind("3.8", 0) == 0;
+    m_data->generation = generationOf(m_data->version);
 
-    if (!readBones(doc) || !readSlots(doc) || !readSkins(doc) || !resolveLinkedMeshes()) return nullptr;
+    if (!readBones(doc) || !readSlots(doc)) return nullptr;
+    readConstraints(doc);
+    if (!readSkins(doc) || !resolveLinkedMeshes()) return nullptr;
+    breakConstraintCycles();
+    makeOrdersDense();
     readEvents(doc);
-    // ik, transform, path and physics constraints are not evaluated: skipped.
     if (const Value* anims = member(doc, "animations")) {
         if (!anims->IsObject()) {
             fail("\"animations\" is not an object");
@@ -307,6 +401,324 @@ bool Reader::readSlots(const Value& root) {
     return true;
 }
 
+// ---- constraints --------------------------------------------------------------
+
+void Reader::readConstraints(const Value& root) {
+    for (int kind = 0; kind < 4; ++kind) {
+        const char* section = kConstraintSections[kind];
+        const Value* list = member(root, section);
+        if (!list) continue;
+        if (!list->IsArray()) {
+            warn(std::string("\"") + section + "\" is not an array; its constraints are left out");
+            continue;
+        }
+        for (const Value& c : list->GetArray()) {
+            ConstraintData base;
+            base.name = str(c, "name");
+            base.order = integer(c, "order", 0);
+            base.skinRequired = boolean(c, "skin", false);
+            std::string why;
+            bool ok = !base.name.empty();
+            if (!ok) why = "has no \"name\"";
+            const auto take = [&](auto& d, auto& list) {
+                static_cast<ConstraintData&>(d) = base;
+                list.push_back(std::move(d));
+            };
+            if (ok) {
+                switch (ConstraintKind(kind)) {
+                case ConstraintKind::Ik: {
+                    IkConstraintData d;
+                    if ((ok = readIk(c, d, why))) take(d, m_data->ikConstraints);
+                    break;
+                }
+                case ConstraintKind::Transform: {
+                    TransformConstraintData d;
+                    if ((ok = readTransform(c, d, why))) take(d, m_data->transformConstraints);
+                    break;
+                }
+                case ConstraintKind::Path: {
+                    PathConstraintData d;
+                    if ((ok = readPath(c, d, why))) take(d, m_data->pathConstraints);
+                    break;
+                }
+                case ConstraintKind::Physics: {
+                    PhysicsConstraintData d;
+                    if ((ok = readPhysics(c, d, why))) take(d, m_data->physicsConstraints);
+                    break;
+                }
+                }
+            }
+            if (!ok) {
+                warn(std::string(section) + " constraint \"" + base.name + "\" " + why + "; left out");
+                m_dropped[kind].push_back(base.name);
+            }
+        }
+    }
+}
+
+bool Reader::readConstrainedBones(const Value& v, std::vector<int>& out, std::string& why) {
+    const Value* bones = member(v, "bones");
+    if (!bones || !bones->IsArray() || bones->Empty()) {
+        why = "has no \"bones\"";
+        return false;
+    }
+    for (const Value& b : bones->GetArray()) {
+        const int i = b.IsString() ? m_data->findBone(b.GetString()) : -1;
+        if (i < 0) {
+            why = "names a bone that does not exist: " + (b.IsString() ? std::string(b.GetString()) : std::string("?"));
+            return false;
+        }
+        out.push_back(i);
+    }
+    return true;
+}
+
+namespace {
+// A bone named by key, or false with the reason.
+bool targetBone(const SkeletonData& data, const Value& v, const char* key, int& out, std::string& why) {
+    const std::string name = str(v, key);
+    out = data.findBone(name);
+    if (out < 0) why = name.empty() ? std::string("has no \"") + key + "\"" : "names a target bone that does not exist: " + name;
+    return out >= 0;
+}
+} // namespace
+
+bool Reader::readIk(const Value& v, IkConstraintData& d, std::string& why) {
+    if (!readConstrainedBones(v, d.bones, why) || !targetBone(*m_data, v, "target", d.target, why)) return false;
+    if (d.bones.size() > 2) {
+        why = "constrains more than two bones";
+        return false;
+    }
+    if (d.bones.size() == 2 && m_data->bones[size_t(d.bones[1])].parent != d.bones[0]) {
+        why = "has a second bone that is not a child of the first";
+        return false;
+    }
+    d.mix = num(v, "mix", 1);
+    d.softness = num(v, "softness", 0) * m_scale;
+    d.bendDirection = boolean(v, "bendPositive", true) ? 1 : -1;
+    d.compress = boolean(v, "compress", false);
+    d.stretch = boolean(v, "stretch", false);
+    d.uniform = boolean(v, "uniform", false);
+    return true;
+}
+
+bool Reader::readTransform(const Value& v, TransformConstraintData& d, std::string& why) {
+    if (!readConstrainedBones(v, d.bones, why) || !targetBone(*m_data, v, "target", d.target, why)) return false;
+    d.local = boolean(v, "local", false);
+    d.relative = boolean(v, "relative", false);
+    d.offsetRotation = num(v, "rotation", 0);
+    d.offsetX = num(v, "x", 0) * m_scale;
+    d.offsetY = num(v, "y", 0) * m_scale;
+    d.offsetScaleX = num(v, "scaleX", 0);
+    d.offsetScaleY = num(v, "scaleY", 0);
+    d.offsetShearY = num(v, "shearY", 0);
+    // 3.8 has one mix for both translations and one for both scales.
+    d.mixRotate = num(v, "mixRotate", num(v, "rotateMix", 1));
+    d.mixX = num(v, "mixX", num(v, "translateMix", 1));
+    d.mixY = num(v, "mixY", d.mixX);
+    d.mixScaleX = num(v, "mixScaleX", num(v, "scaleMix", 1));
+    d.mixScaleY = num(v, "mixScaleY", d.mixScaleX);
+    d.mixShearY = num(v, "mixShearY", num(v, "shearMix", 1));
+    return true;
+}
+
+bool Reader::readPath(const Value& v, PathConstraintData& d, std::string& why) {
+    if (!readConstrainedBones(v, d.bones, why)) return false;
+    const std::string slot = str(v, "target");
+    d.target = m_data->findSlot(slot);
+    if (d.target < 0) {
+        why = slot.empty() ? "has no \"target\"" : "names a target slot that does not exist: " + slot;
+        return false;
+    }
+    d.positionMode = PositionMode(fromNames(str(v, "positionMode", "percent"), kPositionModes, 1));
+    d.spacingMode = SpacingMode(fromNames(str(v, "spacingMode", "length"), kSpacingModes, 0));
+    d.rotateMode = RotateMode(fromNames(str(v, "rotateMode", "tangent"), kRotateModes, 0));
+    d.offsetRotation = num(v, "rotation", 0);
+    d.position = num(v, "position", 0);
+    if (d.positionMode == PositionMode::Fixed) d.position *= m_scale;
+    d.spacing = num(v, "spacing", 0);
+    if (d.spacingMode == SpacingMode::Length || d.spacingMode == SpacingMode::Fixed) d.spacing *= m_scale;
+    d.mixRotate = num(v, "mixRotate", num(v, "rotateMix", 1));
+    d.mixX = num(v, "mixX", num(v, "translateMix", 1));
+    d.mixY = num(v, "mixY", d.mixX);
+    return true;
+}
+
+bool Reader::readPhysics(const Value& v, PhysicsConstraintData& d, std::string& why) {
+    if (!targetBone(*m_data, v, "bone", d.bone, why)) return false;
+    d.x = num(v, "x", 0);
+    d.y = num(v, "y", 0);
+    d.rotate = num(v, "rotate", 0);
+    d.scaleX = num(v, "scaleX", 0);
+    d.shearX = num(v, "shearX", 0);
+    d.limit = num(v, "limit", 5000) * m_scale;
+    const float fps = num(v, "fps", 60);
+    d.step = 1.0f / (fps >= 1 ? fps : 60);
+    d.inertia = num(v, "inertia", 1);
+    d.strength = num(v, "strength", 100);
+    d.damping = num(v, "damping", 1);
+    const float mass = num(v, "mass", 1);
+    d.massInverse = mass > 0 ? 1 / mass : 1;
+    d.wind = num(v, "wind", 0);
+    d.gravity = num(v, "gravity", 0);
+    d.mix = num(v, "mix", 1);
+    d.inertiaGlobal = boolean(v, "inertiaGlobal", false);
+    d.strengthGlobal = boolean(v, "strengthGlobal", false);
+    d.dampingGlobal = boolean(v, "dampingGlobal", false);
+    d.massGlobal = boolean(v, "massGlobal", false);
+    d.windGlobal = boolean(v, "windGlobal", false);
+    d.gravityGlobal = boolean(v, "gravityGlobal", false);
+    d.mixGlobal = boolean(v, "mixGlobal", false);
+    return true;
+}
+
+int Reader::constraintIndex(ConstraintKind kind, const std::string& name) const {
+    switch (kind) {
+    case ConstraintKind::Ik: return m_data->findIkConstraint(name);
+    case ConstraintKind::Transform: return m_data->findTransformConstraint(name);
+    case ConstraintKind::Path: return m_data->findPathConstraint(name);
+    default: return m_data->findPhysicsConstraint(name);
+    }
+}
+
+// Orders in exported files run 0 .. N-1. Renumbering keeps the evaluation
+// sequence when a constraint was left out (or the file repeats or skips an
+// order, which is reported): ties go IK, transform, path, physics, in file order.
+void Reader::makeOrdersDense() {
+    struct Entry {
+        int order, kind, index;
+        ConstraintData* data;
+    };
+    std::vector<Entry> all;
+    const auto add = [&](auto& list, int kind) {
+        for (size_t i = 0; i < list.size(); ++i) all.push_back({list[i].order, kind, int(i), &list[i]});
+    };
+    add(m_data->ikConstraints, 0);
+    add(m_data->transformConstraints, 1);
+    add(m_data->pathConstraints, 2);
+    add(m_data->physicsConstraints, 3);
+    std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.order, a.kind, a.index) < std::tie(b.order, b.kind, b.index);
+    });
+    for (size_t i = 1; i < all.size(); ++i)
+        if (all[i].order == all[i - 1].order)
+            warn("constraints \"" + all[i - 1].data->name + "\" and \"" + all[i].data->name + "\" share order " +
+                 std::to_string(all[i].order) + "; \"" + all[i].data->name + "\" runs after");
+    for (size_t i = 0; i < all.size(); ++i) all[i].data->order = int(i);
+}
+
+void Reader::dropConstraint(ConstraintKind kind, size_t index, const std::string& why) {
+    const auto removeFrom = [&](auto& list, std::vector<int> Skin::*listed) {
+        warn(std::string(kConstraintSections[int(kind)]) + " constraint \"" + list[index].name + "\" " + why + "; left out");
+        m_dropped[int(kind)].push_back(list[index].name);
+        list.erase(list.begin() + std::ptrdiff_t(index));
+        for (auto& skin : m_data->skins) {
+            std::vector<int>& v = (*skin).*listed;
+            v.erase(std::remove(v.begin(), v.end(), int(index)), v.end());
+            for (int& i : v)
+                if (i > int(index)) --i;
+        }
+    };
+    switch (kind) {
+    case ConstraintKind::Ik: removeFrom(m_data->ikConstraints, &Skin::ikConstraints); break;
+    case ConstraintKind::Transform: removeFrom(m_data->transformConstraints, &Skin::transformConstraints); break;
+    case ConstraintKind::Path: removeFrom(m_data->pathConstraints, &Skin::pathConstraints); break;
+    case ConstraintKind::Physics: removeFrom(m_data->physicsConstraints, &Skin::physicsConstraints); break;
+    }
+}
+
+// A constraint depends on another when a bone it reads (its target, or the
+// bones a path's geometry hangs on) is moved by the other: one of the other's
+// bones or below them. A cycle of such dependencies has no pose; the member
+// evaluated last is left out until none is left.
+void Reader::breakConstraintCycles() {
+    struct Node {
+        ConstraintKind kind;
+        size_t index;
+        int order;
+        std::string name;
+        std::vector<int> reads, moves;
+    };
+    while (true) {
+        std::vector<Node> nodes;
+        for (size_t i = 0; i < m_data->ikConstraints.size(); ++i) {
+            const auto& c = m_data->ikConstraints[i];
+            nodes.push_back({ConstraintKind::Ik, i, c.order, c.name, {c.target}, c.bones});
+        }
+        for (size_t i = 0; i < m_data->transformConstraints.size(); ++i) {
+            const auto& c = m_data->transformConstraints[i];
+            nodes.push_back({ConstraintKind::Transform, i, c.order, c.name, {c.target}, c.bones});
+        }
+        for (size_t i = 0; i < m_data->pathConstraints.size(); ++i) {
+            const auto& c = m_data->pathConstraints[i];
+            Node n{ConstraintKind::Path, i, c.order, c.name, {m_data->slots[size_t(c.target)].bone}, c.bones};
+            for (const auto& skin : m_data->skins)
+                for (auto it = skin->attachments.lower_bound(std::pair<int, std::string_view>(c.target, {}));
+                     it != skin->attachments.end() && it->first.first == c.target; ++it) {
+                    if (it->second->type != AttachmentType::Path) continue;
+                    const auto& path = static_cast<const VertexAttachment&>(*it->second);
+                    for (size_t k = 0; k < path.bones.size();) {
+                        const int count = path.bones[k++];
+                        for (int j = 0; j < count; ++j) n.reads.push_back(path.bones[k++]);
+                    }
+                }
+            nodes.push_back(std::move(n));
+        }
+        for (size_t i = 0; i < m_data->physicsConstraints.size(); ++i) {
+            const auto& c = m_data->physicsConstraints[i];
+            nodes.push_back({ConstraintKind::Physics, i, c.order, c.name, {}, {c.bone}});
+        }
+        // Per bone, the constraints that move it directly.
+        std::vector<std::vector<int>> movedBy(m_data->bones.size());
+        for (size_t n = 0; n < nodes.size(); ++n)
+            for (int b : nodes[n].moves) movedBy[size_t(b)].push_back(int(n));
+        std::vector<std::vector<int>> edges(nodes.size());
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            for (int b : nodes[n].reads)
+                for (int up = b; up >= 0; up = m_data->bones[size_t(up)].parent)
+                    for (int other : movedBy[size_t(up)]) edges[n].push_back(other);
+            std::sort(edges[n].begin(), edges[n].end());
+            edges[n].erase(std::unique(edges[n].begin(), edges[n].end()), edges[n].end());
+        }
+        // Depth-first search for a cycle, without recursion.
+        std::vector<int> state(nodes.size(), 0), parent(nodes.size(), -1); // 0 new, 1 on the path, 2 done
+        std::vector<int> cycle;
+        for (size_t start = 0; start < nodes.size() && cycle.empty(); ++start) {
+            if (state[start]) continue;
+            std::vector<std::pair<int, size_t>> stack{{int(start), 0}};
+            state[start] = 1;
+            while (!stack.empty() && cycle.empty()) {
+                auto& [n, next] = stack.back();
+                if (next == edges[size_t(n)].size()) {
+                    state[size_t(n)] = 2;
+                    stack.pop_back();
+                    continue;
+                }
+                const int m = edges[size_t(n)][next++];
+                if (state[size_t(m)] == 1) {
+                    for (int k = n; k != m; k = parent[size_t(k)]) cycle.push_back(k);
+                    cycle.push_back(m);
+                } else if (state[size_t(m)] == 0) {
+                    state[size_t(m)] = 1;
+                    parent[size_t(m)] = n;
+                    stack.push_back({m, 0});
+                }
+            }
+        }
+        if (cycle.empty()) return;
+        int last = cycle[0];
+        for (int n : cycle)
+            if (nodes[size_t(n)].order > nodes[size_t(last)].order) last = n;
+        std::string why = "moves a bone it depends on";
+        if (cycle.size() > 1) {
+            why = "depends on itself through";
+            for (int n : cycle)
+                if (n != last) why += " \"" + nodes[size_t(n)].name + "\"";
+        }
+        dropConstraint(nodes[size_t(last)].kind, nodes[size_t(last)].index, why);
+    }
+}
+
 // ---- skins ------------------------------------------------------------------
 
 bool Reader::readSkins(const Value& root) {
@@ -338,7 +750,24 @@ bool Reader::readSkin(const std::string& name, const Value& v) {
             skin->bones.push_back(i);
         }
     }
-    // ik, transform, path and physics lists of a skin belong to constraints: skipped.
+    // The skin-required constraints it switches on; ones left out as damaged are skipped quietly.
+    std::vector<int> Skin::*lists[4] = {&Skin::ikConstraints, &Skin::transformConstraints, &Skin::pathConstraints,
+                                        &Skin::physicsConstraints};
+    for (int kind = 0; kind < 4; ++kind) {
+        const Value* list = member(v, kConstraintSections[kind]);
+        if (!list || !list->IsArray()) continue;
+        for (const Value& c : list->GetArray()) {
+            const std::string cname = c.IsString() ? c.GetString() : "";
+            const int i = constraintIndex(ConstraintKind(kind), cname);
+            if (i >= 0) {
+                ((*skin).*lists[kind]).push_back(i);
+                continue;
+            }
+            const auto& dropped = m_dropped[kind];
+            if (std::find(dropped.begin(), dropped.end(), cname) == dropped.end())
+                warn("skin \"" + name + "\" lists a " + kConstraintSections[kind] + " constraint that does not exist: " + cname);
+        }
+    }
     if (const Value* slots = member(v, "attachments"); slots && slots->IsObject()) {
         for (auto& s : slots->GetObject()) {
             const int slot = m_data->findSlot(s.name.GetString());
@@ -348,11 +777,39 @@ bool Reader::readSkin(const std::string& name, const Value& v) {
                 const std::string key = a.name.GetString();
                 auto attachment = readAttachment(a.value, slot, key);
                 if (!error.empty()) return false;
-                if (attachment) skin->setAttachment(slot, key, std::move(attachment));
+                if (!attachment) continue;
+                attachment->id = m_nextAttachmentId++;
+                skin->setAttachment(slot, key, std::move(attachment));
             }
         }
     }
     m_data->skins.push_back(std::move(skin));
+    return true;
+}
+
+// Frame regions of a sequence: the base name (path) with the frame number.
+bool Reader::readSequence(const Value& v, const std::string& path, const std::string& name,
+                          std::unique_ptr<Sequence>& out) {
+    const Value* s = member(v, "sequence");
+    if (!s) return true;
+    if (!s->IsObject()) return fail("attachment \"" + name + "\": \"sequence\" is not an object");
+    auto seq = std::make_unique<Sequence>();
+    seq->count = integer(*s, "count", 0);
+    seq->start = integer(*s, "start", 1);
+    seq->digits = std::clamp(integer(*s, "digits", 0), 0, 16);
+    seq->setupIndex = integer(*s, "setup", 0);
+    if (seq->count < 1 || seq->count > 100000) return fail("attachment \"" + name + "\": sequence has no frame count");
+    for (int i = 0; i < seq->count; ++i) {
+        if (!m_atlas) {
+            seq->regions.push_back(nullptr); // the whole texture: filled in by the caller
+            continue;
+        }
+        const std::string frame = seq->frameName(path, i);
+        const AtlasRegion* r = m_atlas->findRegion(frame);
+        if (!r) return fail("region not found in atlas: " + frame + " (frame " + std::to_string(i) + " of " + name + ")");
+        seq->regions.push_back(r);
+    }
+    out = std::move(seq);
     return true;
 }
 
@@ -379,15 +836,27 @@ std::unique_ptr<Attachment> Reader::readAttachment(const Value& v, int slot, con
         r->width = num(v, "width", 32) * m_scale;
         r->height = num(v, "height", 32) * m_scale;
         r->color = color(v, "color", Color{});
+        if (!readSequence(v, path, name, r->sequence)) return nullptr;
+        AtlasRegion whole = m_wholeTexture; // without an atlas: the attachment's own size, UVs 0..1
+        whole.width = whole.originalWidth = toPixels(r->width);
+        whole.height = whole.originalHeight = toPixels(r->height);
+        if (r->sequence) {
+            // A flip-book is never looked up by its base name.
+            for (const AtlasRegion*& frame : r->sequence->regions)
+                if (!frame) frame = &whole;
+            r->setSequenceRegions();
+            if (!m_atlas) {
+                r->region = nullptr;
+                std::fill(r->sequence->regions.begin(), r->sequence->regions.end(), nullptr);
+            }
+            return r;
+        }
         const AtlasRegion* region = findRegion("region");
         if (!region) return nullptr;
         if (region != &m_wholeTexture) {
             r->setRegion(*region);
             return r;
         }
-        AtlasRegion whole = m_wholeTexture; // the attachment's own size, UVs 0..1
-        whole.width = whole.originalWidth = int(r->width);
-        whole.height = whole.originalHeight = int(r->height);
         r->setRegion(whole);
         r->region = nullptr;
         return r;
@@ -398,28 +867,112 @@ std::unique_ptr<Attachment> Reader::readAttachment(const Value& v, int slot, con
         m->color = color(v, "color", Color{});
         m->width = num(v, "width", 32) * m_scale;
         m->height = num(v, "height", 32) * m_scale;
-        const AtlasRegion* region = findRegion("mesh");
-        if (!region) return nullptr;
-        m->region = region == &m_wholeTexture ? nullptr : region;
+        if (!readSequence(v, path, name, m->sequence)) return nullptr;
+        if (!m->sequence) {
+            const AtlasRegion* region = findRegion("mesh");
+            if (!region) return nullptr;
+            m->region = region == &m_wholeTexture ? nullptr : region;
+        }
         if (type == "linkedmesh") {
-            m_linked.push_back({m.get(), str(v, "skin", "default"), str(v, "parent"), slot});
+            // 4.1 renamed the flag.
+            const bool timelines = boolean(v, "timelines", boolean(v, "deform", true));
+            m_linked.push_back({m.get(), str(v, "skin", "default"), str(v, "parent"), slot, timelines});
             return m;
         }
         if (!readMeshGeometry(v, *m)) return nullptr;
-        if (m->region) m->setRegion(*m->region);
+        if (m->sequence && m_atlas) m->setSequenceRegions();
+        else if (m->region) m->setRegion(*m->region);
         else m->uvs = m->regionUVs;
         return m;
     }
-    // Kinds we do not draw: kept by type so a slot can show "nothing drawable".
-    AttachmentType kind;
-    if (type == "boundingbox") kind = AttachmentType::BoundingBox;
-    else if (type == "clipping") kind = AttachmentType::Clipping;
-    else if (type == "path") kind = AttachmentType::Path;
-    else if (type == "point") kind = AttachmentType::Point;
-    else return nullptr; // unknown kinds of newer editors are skipped
-    auto a = std::make_unique<Attachment>(kind, name);
+    if (type == "point") {
+        auto a = std::make_unique<Attachment>(AttachmentType::Point, name);
+        a->path = path;
+        return a;
+    }
+    // Vertex attachments that are not drawn. Damage here leaves the one attachment out.
+    std::unique_ptr<VertexAttachment> a;
+    if (type == "boundingbox") {
+        a = std::make_unique<VertexAttachment>(AttachmentType::BoundingBox, name);
+    } else if (type == "clipping") {
+        auto clip = std::make_unique<ClippingAttachment>(name);
+        const std::string end = str(v, "end");
+        clip->endSlot = end.empty() ? -1 : m_data->findSlot(end);
+        if (!end.empty() && clip->endSlot < 0) warn("clipping \"" + name + "\" ends at a slot that does not exist: " + end);
+        a = std::move(clip);
+    } else if (type == "path") {
+        auto p = std::make_unique<PathAttachment>(name);
+        p->closed = boolean(v, "closed", false);
+        p->constantSpeed = boolean(v, "constantSpeed", true);
+        readFloats(member(v, "lengths"), p->lengths, m_scale);
+        a = std::move(p);
+    } else {
+        return nullptr; // unknown kinds of newer editors are skipped
+    }
     a->path = path;
+    const int vertexCount = integer(v, "vertexCount", 0);
+    std::string why;
+    if (vertexCount <= 0 || vertexCount > int(kMaxMeshVertices)) why = "has no vertices";
+    else if (a->type == AttachmentType::Path && vertexCount % 3 != 0) why = "has a vertex count that is not three per knot";
+    if (why.empty()) readVertices(v, *a, size_t(vertexCount), why);
+    if (!why.empty()) {
+        warn(type + " \"" + name + "\" " + why + "; left out");
+        return nullptr;
+    }
+    if (a->type == AttachmentType::Clipping && !a->isWeighted())
+        static_cast<ClippingAttachment&>(*a).convexPieces = SkeletonClipping::convexPieces(a->vertices);
     return a;
+}
+
+// Unweighted (x, y per vertex) or weighted (per vertex a bone count, then
+// bone, bindX, bindY, weight per bone); false with the reason.
+bool Reader::readVertices(const Value& v, VertexAttachment& a, size_t vertexCount, std::string& why) {
+    std::vector<float> raw;
+    if (!readFloats(member(v, "vertices"), raw) || raw.empty()) {
+        why = "has no vertices";
+        return false;
+    }
+    a.worldVerticesLength = int(vertexCount * 2);
+    if (raw.size() == vertexCount * 2) {
+        a.vertices = std::move(raw);
+        for (float& f : a.vertices) f *= m_scale;
+        return true;
+    }
+    const float boneCount = float(m_data->bones.size());
+    size_t i = 0;
+    for (size_t vert = 0; vert < vertexCount; ++vert) {
+        if (i >= raw.size()) {
+            why = "weighted vertices end early";
+            return false;
+        }
+        const float countF = raw[i++];
+        if (!(countF >= 0 && countF <= boneCount)) {
+            why = "bad bone count";
+            return false;
+        }
+        const int count = int(countF);
+        if (i + size_t(count) * 4 > raw.size()) {
+            why = "weighted vertices end early";
+            return false;
+        }
+        a.bones.push_back(count);
+        for (int k = 0; k < count; ++k, i += 4) {
+            const float bone = raw[i];
+            if (!(bone >= 0 && bone < boneCount)) {
+                why = "bone index out of range";
+                return false;
+            }
+            a.bones.push_back(int(bone));
+            a.vertices.push_back(raw[i + 1] * m_scale);
+            a.vertices.push_back(raw[i + 2] * m_scale);
+            a.vertices.push_back(raw[i + 3]);
+        }
+    }
+    if (i != raw.size()) {
+        why = "vertices do not match the vertex count";
+        return false;
+    }
+    return true;
 }
 
 bool Reader::readMeshGeometry(const Value& v, MeshAttachment& mesh) {
@@ -428,33 +981,9 @@ bool Reader::readMeshGeometry(const Value& v, MeshAttachment& mesh) {
         return fail("mesh \"" + name + "\": \"uvs\" missing or odd");
     const size_t vertexCount = mesh.regionUVs.size() / 2;
     if (vertexCount > kMaxMeshVertices) return fail("mesh \"" + name + "\": too many vertices");
-    std::vector<float> raw;
-    if (!readFloats(member(v, "vertices"), raw)) return fail("mesh \"" + name + "\": no \"vertices\"");
-    mesh.worldVerticesLength = int(vertexCount * 2);
-    if (raw.size() == mesh.regionUVs.size()) {
-        mesh.vertices = raw;
-        for (float& f : mesh.vertices) f *= m_scale;
-    } else {
-        // Weighted: per vertex a bone count, then (bone, bindX, bindY, weight) per bone.
-        size_t i = 0;
-        for (size_t vert = 0; vert < vertexCount; ++vert) {
-            if (i >= raw.size()) return fail("mesh \"" + name + "\": weighted vertices end early");
-            const float countF = raw[i++];
-            if (!(countF >= 0 && countF <= float(m_data->bones.size()))) return fail("mesh \"" + name + "\": bad bone count");
-            const int count = int(countF);
-            if (i + size_t(count) * 4 > raw.size()) return fail("mesh \"" + name + "\": weighted vertices end early");
-            mesh.bones.push_back(count);
-            for (int k = 0; k < count; ++k, i += 4) {
-                const float bone = raw[i];
-                if (!(bone >= 0 && bone < float(m_data->bones.size()))) return fail("mesh \"" + name + "\": bone index out of range");
-                mesh.bones.push_back(int(bone));
-                mesh.vertices.push_back(raw[i + 1] * m_scale);
-                mesh.vertices.push_back(raw[i + 2] * m_scale);
-                mesh.vertices.push_back(raw[i + 3]);
-            }
-        }
-        if (i != raw.size()) return fail("mesh \"" + name + "\": vertices do not match uvs");
-    }
+    if (!member(v, "vertices")) return fail("mesh \"" + name + "\": no \"vertices\"");
+    std::string why;
+    if (!readVertices(v, mesh, vertexCount, why)) return fail("mesh \"" + name + "\": " + why);
     std::vector<float> tris;
     if (!readFloats(member(v, "triangles"), tris)) return fail("mesh \"" + name + "\": no \"triangles\"");
     tris.resize(tris.size() - tris.size() % 3);
@@ -470,7 +999,8 @@ bool Reader::resolveLinkedMeshes() {
     for (const LinkedMesh& l : m_linked) {
         const Skin* skin = m_data->findSkin(l.skin.empty() ? "default" : l.skin);
         if (!skin) return fail("linked mesh \"" + l.mesh->name + "\": skin not found: " + l.skin);
-        const auto* parent = dynamic_cast<const MeshAttachment*>(skin->getAttachment(l.slot, l.parent));
+        const Attachment* found = skin->getAttachment(l.slot, l.parent);
+        const auto* parent = found && found->type == AttachmentType::Mesh ? static_cast<const MeshAttachment*>(found) : nullptr;
         if (!parent || parent->worldVerticesLength == 0)
             return fail("linked mesh \"" + l.mesh->name + "\": parent mesh not found: " + l.parent);
         MeshAttachment& m = *l.mesh;
@@ -480,7 +1010,9 @@ bool Reader::resolveLinkedMeshes() {
         m.regionUVs = parent->regionUVs;
         m.triangles = parent->triangles;
         m.hullLength = parent->hullLength;
-        if (m.region) m.setRegion(*m.region);
+        if (l.timelines) m.timelineAttachment = parent->timelineAttachment;
+        if (m.sequence && m_atlas) m.setSequenceRegions();
+        else if (m.region) m.setRegion(*m.region);
         else m.uvs = m.regionUVs;
     }
     m_linked.clear();
@@ -517,8 +1049,9 @@ bool Reader::readKeyTimes(const Value& keys, Timeline& t, const std::string& whe
     return true;
 }
 
-// cyScale: 4.x control values are in the channel's own units, so they take the loader scale.
-void Reader::readCurve(const Value& key, Timeline& t, int k, float cyScale) {
+// cyScale: per channel, 4.x control values are in the channel's own units, so
+// scaled channels take the loader scale; cyOffset shifts them (deform keys).
+void Reader::readCurve(const Value& key, Timeline& t, int k, const float* cyScale, float cyOffset) {
     const Value* c = member(key, "curve");
     if (!c || k + 1 >= t.keyCount()) return;
     if (c->IsString()) {
@@ -548,13 +1081,15 @@ void Reader::readCurve(const Value& key, Timeline& t, int k, float cyScale) {
     for (int ch = 0; ch < t.channels; ++ch) { // 4.x: absolute, four numbers per channel
         const size_t i = size_t(ch) * 4;
         const float v0 = value(ch, k), v1 = value(ch, k + 1);
-        if (i + 4 <= f.size()) t.setBezier(k, ch, f[i], f[i + 1] * cyScale, f[i + 2], f[i + 3] * cyScale);
-        else t.setBezier(k, ch, t0 + (t1 - t0) / 3, v0 + (v1 - v0) / 3, t1 - (t1 - t0) / 3, v1 - (v1 - v0) / 3);
+        if (i + 4 <= f.size())
+            t.setBezier(k, ch, f[i], f[i + 1] * cyScale[ch] + cyOffset, f[i + 2], f[i + 3] * cyScale[ch] + cyOffset);
+        else
+            t.setBezier(k, ch, t0 + (t1 - t0) / 3, v0 + (v1 - v0) / 3, t1 - (t1 - t0) / 3, v1 - (v1 - v0) / 3);
     }
 }
 
 bool Reader::readCurveTimeline(const Value& keys, const TimelineSpec& spec, int target, const std::string& where,
-                               std::vector<Timeline>& out) {
+                               std::vector<Timeline>& out, float scale) {
     Timeline t;
     t.kind = spec.kind;
     t.target = target;
@@ -562,24 +1097,188 @@ bool Reader::readCurveTimeline(const Value& keys, const TimelineSpec& spec, int 
     if (!readKeyTimes(keys, t, where)) return false;
     if (t.times.empty()) return true;
     t.values.reserve(t.times.size() * size_t(t.channels));
-    const float curveScale = spec.ch[0].scaled ? m_scale : 1;
+    float cyScale[7];
+    for (int ch = 0; ch < spec.channels; ++ch) cyScale[ch] = spec.ch[ch].scaled ? scale : 1;
     for (const Value& k : keys.GetArray()) {
         for (int ch = 0; ch < spec.channels; ++ch) {
             const Channel& c = spec.ch[ch];
-            const char* key = c.altKey && !member(k, c.key) ? c.altKey : c.key;
+            const bool hasKey = member(k, c.key) != nullptr;
+            const char* key = c.altKey && !hasKey ? c.altKey : c.key;
             float v = c.def;
             if (c.colorComponent >= 0) {
                 Color col;
                 if (parseColor(str(k, key), col)) v = (&col.r)[c.colorComponent];
+            } else if (c.sameAs >= 0 && !hasKey && !(c.altKey && member(k, c.altKey))) {
+                v = t.values[t.values.size() - size_t(ch - c.sameAs)];
             } else {
-                v = num(k, key, c.def) * (c.scaled ? m_scale : 1);
+                v = num(k, key, c.def) * cyScale[ch];
             }
             t.values.push_back(v);
         }
+        if (spec.kind == TimelineKind::IkConstraint)
+            t.flags.push_back(uint8_t((boolean(k, "bendPositive", true) ? kIkBendPositive : 0) |
+                                      (boolean(k, "compress", false) ? kIkCompress : 0) |
+                                      (boolean(k, "stretch", false) ? kIkStretch : 0)));
+    }
+    if (spec.kind == TimelineKind::Rotate && m_shortTurns) {
+        // 3.8 turns the short way between keys: unwrapped keys make the 4.x evaluator do the same.
+        float previous = t.values[0];
+        for (size_t i = 1; i < t.values.size(); ++i) {
+            const float raw = t.values[i];
+            t.values[i] = t.values[i - 1] + wrap180(raw - previous);
+            previous = raw;
+        }
     }
     int index = 0;
-    for (const Value& k : keys.GetArray()) readCurve(k, t, index++, curveScale);
+    for (const Value& k : keys.GetArray()) readCurve(k, t, index++, cyScale, 0);
     out.push_back(std::move(t));
+    return true;
+}
+
+// Timelines of the four constraint kinds; a constraint left out as damaged has its timelines skipped.
+bool Reader::readConstraintTimelines(const Value& v, const std::string& where, std::vector<Timeline>& out) {
+    for (int kind = 0; kind < 4; ++kind) {
+        const Value* section = member(v, kConstraintSections[kind]);
+        if (!section || !section->IsObject()) continue;
+        for (auto& c : section->GetObject()) {
+            const std::string cname = c.name.GetString();
+            const std::string at = where + " " + kConstraintSections[kind] + " \"" + cname + "\"";
+            int index = constraintIndex(ConstraintKind(kind), cname);
+            const auto& dropped = m_dropped[kind];
+            if (index < 0 && std::find(dropped.begin(), dropped.end(), cname) != dropped.end()) continue;
+            // Physics keys on "" drive every constraint.
+            if (index < 0 && !(ConstraintKind(kind) == ConstraintKind::Physics && cname.empty()))
+                return fail(where + ": " + kConstraintSections[kind] + " constraint not found: " + cname);
+            switch (ConstraintKind(kind)) {
+            case ConstraintKind::Ik:
+                if (!readCurveTimeline(c.value, kIkTimeline, index, at, out, m_scale)) return false;
+                break;
+            case ConstraintKind::Transform:
+                if (!readCurveTimeline(c.value, kTransformTimeline, index, at, out, m_scale)) return false;
+                break;
+            case ConstraintKind::Path: {
+                if (!c.value.IsObject()) continue;
+                const PathConstraintData& d = m_data->pathConstraints[size_t(index)];
+                for (auto& tl : c.value.GetObject()) {
+                    const TimelineSpec* spec = findSpec(std::begin(kPathTimelines), std::end(kPathTimelines), tl.name.GetString());
+                    if (!spec) continue;
+                    // Positions and spacings in units take the loader scale; percentages do not.
+                    float scale = 1;
+                    if (spec->kind == TimelineKind::PathPosition && d.positionMode == PositionMode::Fixed) scale = m_scale;
+                    if (spec->kind == TimelineKind::PathSpacing &&
+                        (d.spacingMode == SpacingMode::Length || d.spacingMode == SpacingMode::Fixed))
+                        scale = m_scale;
+                    if (!readCurveTimeline(tl.value, *spec, index, at + " " + spec->name, out, scale)) return false;
+                }
+                break;
+            }
+            case ConstraintKind::Physics: {
+                if (!c.value.IsObject()) continue;
+                for (auto& tl : c.value.GetObject()) {
+                    if (tl.name == "reset") {
+                        Timeline t;
+                        t.kind = TimelineKind::PhysicsReset;
+                        t.target = index;
+                        if (!readKeyTimes(tl.value, t, at + " reset")) return false;
+                        if (!t.times.empty()) out.push_back(std::move(t));
+                        continue;
+                    }
+                    const TimelineSpec* spec =
+                        findSpec(std::begin(kPhysicsTimelines), std::end(kPhysicsTimelines), tl.name.GetString());
+                    if (spec && !readCurveTimeline(tl.value, *spec, index, at + " " + spec->name, out, 1)) return false;
+                }
+                break;
+            }
+            }
+        }
+    }
+    return true;
+}
+
+// Deform keys become whole arrays: unweighted they hold positions (setup plus
+// the keyed offsets), weighted the offsets of every bone influence.
+bool Reader::readDeform(const Value& keys, int slot, const VertexAttachment& attachment, const std::string& where,
+                        std::vector<Timeline>& out) {
+    Timeline t;
+    t.kind = TimelineKind::Deform;
+    t.target = slot;
+    t.channels = 1;
+    t.attachment = &attachment;
+    if (!readKeyTimes(keys, t, where)) return false;
+    if (t.times.empty()) return true;
+    const size_t n = size_t(attachment.deformLength());
+    t.deformVertices.reserve(t.times.size() * n);
+    std::vector<float> keyed;
+    int index = 0;
+    for (const Value& k : keys.GetArray()) {
+        t.values.push_back(float(index++)); // the curve runs from this key's index to the next's
+        const size_t row = t.deformVertices.size();
+        if (attachment.isWeighted()) t.deformVertices.resize(row + n, 0.0f);
+        else t.deformVertices.insert(t.deformVertices.end(), attachment.vertices.begin(), attachment.vertices.end());
+        if (!readFloats(member(k, "vertices"), keyed, m_scale)) continue;
+        const int offset = integer(k, "offset", 0);
+        if (offset < 0 || size_t(offset) + keyed.size() > n) return fail(where + ": deform key does not fit the attachment");
+        for (size_t i = 0; i < keyed.size(); ++i) t.deformVertices[row + size_t(offset) + i] += keyed[i];
+    }
+    const float one = 1;
+    index = 0;
+    for (const Value& k : keys.GetArray()) {
+        readCurve(k, t, index, &one, float(index));
+        ++index;
+    }
+    out.push_back(std::move(t));
+    return true;
+}
+
+bool Reader::readSequenceKeys(const Value& keys, int slot, const Attachment& attachment, const std::string& where,
+                              std::vector<Timeline>& out) {
+    Timeline t;
+    t.kind = TimelineKind::Sequence;
+    t.target = slot;
+    t.channels = 2; // frame index, seconds per frame
+    t.attachment = &attachment;
+    t.sequenceEpsilon = m_data->generation >= 42 ? 0.0001f : 0.00001f;
+    if (!readKeyTimes(keys, t, where)) return false;
+    if (t.times.empty()) return true;
+    float delay = 0;
+    for (const Value& k : keys.GetArray()) {
+        delay = num(k, "delay", delay);
+        t.values.push_back(float(integer(k, "index", 0)));
+        t.values.push_back(delay);
+        t.flags.push_back(uint8_t(fromNames(str(k, "mode", "hold"), kSequenceModes, 0)));
+        t.curves[t.flags.size() - 1] = CurveType::Stepped;
+    }
+    out.push_back(std::move(t));
+    return true;
+}
+
+// ≤4.0: "deform": skin -> slot -> attachment -> keys. 4.1+: "attachments":
+// skin -> slot -> attachment -> {"deform": keys, "sequence": keys}.
+bool Reader::readAttachmentTimelines(const Value& v, bool deformSection, const std::string& where,
+                                     std::vector<Timeline>& out) {
+    if (!v.IsObject()) return true;
+    for (auto& s : v.GetObject()) {
+        const Skin* skin = m_data->findSkin(s.name.GetString());
+        if (!skin) return fail(where + ": skin not found: " + s.name.GetString());
+        if (!s.value.IsObject()) continue;
+        for (auto& sl : s.value.GetObject()) {
+            const int slot = m_data->findSlot(sl.name.GetString());
+            if (slot < 0) return fail(where + ": slot not found: " + sl.name.GetString());
+            if (!sl.value.IsObject()) continue;
+            for (auto& a : sl.value.GetObject()) {
+                const std::string at = where + " slot " + sl.name.GetString() + " attachment " + a.name.GetString();
+                const Attachment* attachment = skin->getAttachment(slot, a.name.GetString());
+                if (!attachment) return fail(where + ": attachment not found: " + a.name.GetString());
+                const Value* deform = deformSection ? &a.value : member(a.value, "deform");
+                if (deform) {
+                    if (!attachment->isVertex()) return fail(at + ": deform keys on an attachment without vertices");
+                    if (!readDeform(*deform, slot, static_cast<const VertexAttachment&>(*attachment), at, out)) return false;
+                }
+                if (const Value* seq = deformSection ? nullptr : member(a.value, "sequence"))
+                    if (!readSequenceKeys(*seq, slot, *attachment, at, out)) return false;
+            }
+        }
+    }
     return true;
 }
 
@@ -587,6 +1286,7 @@ bool Reader::readAnimation(const std::string& name, const Value& v) {
     if (!v.IsObject()) return fail("animation \"" + name + "\" is not an object");
     std::vector<Timeline> timelines;
     const std::string where = "animation \"" + name + "\"";
+    float skippedDuration = 0; // keys of timelines we do not play still count
 
     if (const Value* bones = member(v, "bones"); bones && bones->IsObject()) {
         for (auto& b : bones->GetObject()) {
@@ -595,8 +1295,12 @@ bool Reader::readAnimation(const std::string& name, const Value& v) {
             if (!b.value.IsObject()) continue;
             for (auto& tl : b.value.GetObject()) {
                 const TimelineSpec* spec = findSpec(std::begin(kBoneTimelines), std::end(kBoneTimelines), tl.name.GetString());
-                if (!spec) continue; // "inherit" and anything newer: skipped
-                if (!readCurveTimeline(tl.value, *spec, bone, where + " bone " + b.name.GetString(), timelines)) return false;
+                if (!spec) { // "inherit" and anything newer
+                    skippedDuration = std::max(skippedDuration, maxKeyTime(tl.value));
+                    continue;
+                }
+                if (!readCurveTimeline(tl.value, *spec, bone, where + " bone " + b.name.GetString(), timelines, m_scale))
+                    return false;
             }
         }
     }
@@ -617,11 +1321,19 @@ bool Reader::readAnimation(const std::string& name, const Value& v) {
                     continue;
                 }
                 const TimelineSpec* spec = findSpec(std::begin(kSlotTimelines), std::end(kSlotTimelines), tl.name.GetString());
-                if (!spec) continue; // sequence and newer slot timelines: skipped
-                if (!readCurveTimeline(tl.value, *spec, slot, at, timelines)) return false;
+                if (!spec) {
+                    skippedDuration = std::max(skippedDuration, maxKeyTime(tl.value));
+                    continue;
+                }
+                if (!readCurveTimeline(tl.value, *spec, slot, at, timelines, m_scale)) return false;
             }
         }
     }
+    if (!readConstraintTimelines(v, where, timelines)) return false;
+    if (const Value* deform = member(v, "deform"))
+        if (!readAttachmentTimelines(*deform, true, where + " deform", timelines)) return false;
+    if (const Value* attachments = member(v, "attachments"))
+        if (!readAttachmentTimelines(*attachments, false, where + " attachments", timelines)) return false;
     const Value* order = member(v, "drawOrder");
     if (!order) order = member(v, "draworder");
     if (order) {
@@ -680,10 +1392,8 @@ bool Reader::readAnimation(const std::string& name, const Value& v) {
         }
         if (!t.times.empty()) timelines.push_back(std::move(t));
     }
-    float duration = 0;
+    float duration = skippedDuration;
     for (const Timeline& t : timelines) duration = std::max(duration, t.times.back());
-    for (const char* skipped : {"ik", "transform", "path", "physics", "deform", "attachments"})
-        if (const Value* s = member(v, skipped)) duration = std::max(duration, maxKeyTime(*s));
     m_data->animations.push_back(std::make_unique<Animation>(name, std::move(timelines), duration));
     return true;
 }
@@ -694,6 +1404,7 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::stri
     std::string text;
     if (!ReadFileText(path, text)) {
         m_error = "Cannot read skeleton file: " + path;
+        m_warnings.clear();
         return nullptr;
     }
     return readSkeletonData(text, path);
@@ -704,6 +1415,7 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(std::string_view js
     Reader reader(m_atlas, scale, name);
     auto data = reader.read(json);
     if (!data) m_error = reader.error.empty() ? name + ": cannot read skeleton" : reader.error;
+    m_warnings = std::move(reader.warnings);
     return data;
 }
 

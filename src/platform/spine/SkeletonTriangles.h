@@ -1,10 +1,13 @@
 #pragma once
 // Flattens a posed skeleton into a plain list of coloured, textured
 // triangles in draw order (no index buffer), ready for a dynamic mesh.
-// Regions give 6 vertices (corners 0,2,3 and 0,1,2), meshes one per index.
+// Regions give 6 vertices (corners 0,2,3 and 0,1,2), meshes one per index;
+// slots under a clipping attachment give only what lies inside its polygon.
 
 #include <cstddef>
 #include <vector>
+
+#include "platform/spine/SkeletonClipping.h"
 
 namespace skel {
 
@@ -25,6 +28,7 @@ public:
 
 private:
     std::vector<float> m_world; // scratch world positions, grows to the largest mesh
+    SkeletonClipping m_clipper;
     bool m_overflowed = false;
 };
 

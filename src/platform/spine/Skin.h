@@ -29,6 +29,8 @@ public:
 
     std::string name;
     std::vector<int> bones; // skin-required bones this skin switches on
+    // Skin-required constraints this skin switches on (indices per kind).
+    std::vector<int> ikConstraints, transformConstraints, pathConstraints, physicsConstraints;
     std::map<std::pair<int, std::string>, std::unique_ptr<Attachment>, SkinKeyLess> attachments;
 };
 

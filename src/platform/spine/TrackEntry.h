@@ -31,6 +31,7 @@ struct TrackEntry {
     float animationStart = 0, animationEnd = 0, animationLast = -1, nextAnimationLast = -1;
     float mixTime = 0, mixDuration = 0; // cross-fade in from mixingFrom, unscaled seconds
     float interruptAlpha = 1, totalAlpha = 0;
+    float eventThreshold = 0; // while fading out, events fire as long as the new entry's weight is below this
     MixBlend mixBlend = MixBlend::Replace;
     TrackEntry* previous = nullptr;
     TrackEntry* next = nullptr;
