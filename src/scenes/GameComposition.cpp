@@ -10,6 +10,8 @@
 #include "core/PlaceholderSystem.h"
 #include "ecs/MessageSystem.h"
 #include "ecs/World.h"
+#include "gameplay/CameraSystem.h"
+#include "gameplay/PlayerSystem.h"
 #include "physics/AABBTree.h"
 #include "physics/CollisionDetection.h"
 #include "physics/CollisionResolution.h"
@@ -59,11 +61,11 @@ void GameComposition::CreateFrameSystems(Engine& engine, ISystem* (&frame)[Frame
     make(BitAudioSystem, engine.audio = new AudioSystem());
     make(BitDynamics, new Dynamics());
     make(BitCollisionResolution, new CollisionResolution());
-    make(BitCameraSystem, new PlaceholderSystem("Camera System"));
+    make(BitCameraSystem, engine.camera = new CameraSystem());
     make(BitParticleSystem, new ParticleSystem(engine.world));
     make(BitRenderSystem, engine.render = new RenderSystem());
     make(BitLightingSystem, new PlaceholderSystem("Lighting System"));
-    make(BitPlayerSystem, new PlaceholderSystem("Player System"));
+    make(BitPlayerSystem, engine.player = new PlayerSystem());
     make(BitWaveSystem, new PlaceholderSystem("Wave System"));
     make(BitAnimationSystem, engine.animation = new AnimationSystem());
     make(BitCollisionDetection, engine.collisionDetection = new CollisionDetection());

@@ -1,6 +1,7 @@
 // The scenes on the real engine (dummy video, null graphics, fixed 60 Hz clock).
 #include "content/LevelLoader.h"
 #include "content/ObjectLoader.h"
+#include "core/CameraList.h"
 #include "core/Engine.h"
 #include "core/SceneManager.h"
 #include "scenes/SceneGameplay.h"
@@ -173,16 +174,24 @@ TEST(SceneTest, ShiftNTransitsToTheNextRoomAndTheExchangeStartsIt) {
     for (Entity e : oldRoom)
         EXPECT_TRUE(world.GetRecord(e)); // both rooms alive during the pan
 
-    // The camera's pan ends (stood in for here).
-    engine.stateFlags &= ~SequenceActive;
-    engine.messageSystem->Post(Message(MsgTransitPanDone));
+    // The camera pans for the room's transit duration (2 s), then clears the
+    // sequence flag and posts 13.
+    Camera& view = *engine.cameras->View();
+    int frames = 0;
+    while ((engine.stateFlags & SequenceActive) && frames < 200 && f.driver.Step())
+        ++frames;
+    EXPECT_NEAR(frames, 120, 2);
+    EXPECT_EQ(view.position, (Vec3{1920, 0, 0}));
+    EXPECT_TRUE(GetEngine().render->transitionActive);
     f.driver.Step();
     EXPECT_FALSE(GetEngine().render->transitionActive);
     EXPECT_EQ(world.slots[0].set, 1);
     EXPECT_TRUE(Levels().previousTiles.empty());
     for (Entity e : oldRoom)
         EXPECT_FALSE(world.GetRecord(e));
-    EXPECT_TRUE(world.Transforms(1)->storage.items.empty()); // compacted
+    // Compacted: what stays in the left room's set lives in both rooms (the player and its companions).
+    for (const Transform& t : world.Transforms(1)->storage.items)
+        EXPECT_EQ(EntitySet(t.entity), BothRoomsSet);
     f.driver.Step(); // id 7 starts the new room
     EXPECT_EQ(engine.systemMask & MaskGroup::Simulation, MaskGroup::Simulation);
 }
