@@ -500,7 +500,7 @@ void PlayerSystem::StepAnimation(Character& c) {
             PlaySound(SoundPushBox, e, false);
         return;
     }
-    default: return;
+    default: break;
     }
 
     for (const StateAnimation& row : StateAnimations) {

@@ -208,3 +208,37 @@ TEST(SceneTest, ShiftBWithoutLevelTwentyIsRefusedAndTheRoomStays) {
 }
 
 } // namespace
+
+namespace {
+
+// The way a player reaches the rooms until the menu's buttons are in: Shift+G on
+// the main menu, then Shift+N from room to room, with the real keys.
+TEST(SceneTest, ShiftGStartsANewGameAndShiftNSkipsRoomAfterRoom) {
+    EngineDriver driver;
+    Engine& engine = GetEngine();
+    driver.Step(2);
+    driver.TapKey(SDLK_SPACE);
+    ASSERT_TRUE(driver.StepUntil([&] { return Scenes().current == Scenes().scenes[SceneIndexMain]; }));
+    auto chord = [&](SDL_Keycode key) {
+        driver.PressKey(SDLK_LSHIFT);
+        driver.PressKey(key);
+        driver.Step();
+        driver.ReleaseKey(key);
+        driver.ReleaseKey(SDLK_LSHIFT);
+        driver.Step();
+    };
+    chord(SDLK_g);
+    ASSERT_TRUE(driver.StepUntil([&] { return Levels().currentLevel == "Level 01"; }));
+    EXPECT_EQ(Scenes().current, Scenes().scenes[SceneIndexGameplay]);
+    for (const char* next : {"Level 02", "Level 03"}) {
+        driver.Step(5);
+        chord(SDLK_n);
+        EXPECT_EQ(Levels().currentLevel, next);
+        // The camera pans across, then the new room starts.
+        ASSERT_TRUE(driver.StepUntil([&] { return !(engine.stateFlags & SequenceActive); }));
+        driver.Step(3);
+        EXPECT_EQ(engine.systemMask & MaskGroup::Simulation, MaskGroup::Simulation);
+    }
+}
+
+} // namespace

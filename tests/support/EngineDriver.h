@@ -63,6 +63,7 @@ private:
     void Push(SDL_Event& event);
     DriverOptions m_options;
     bool m_running = true;
+    int m_mouseX = 0, m_mouseY = 0; // the last MoveMouse, where clicks happen
     SDL_Joystick* m_pad = nullptr;
     int m_padIndex = -1;
 };

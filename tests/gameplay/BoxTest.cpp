@@ -1,0 +1,112 @@
+// Pushing and pulling boxes: the proximity contact, grab mode, the grab counter
+// and the box's highlight.
+#include "GameplayRig.h"
+#include "core/Engine.h"
+#include "ecs/Transform.h"
+#include "gameplay/Player.h"
+#include "gameplay/PlayerSystem.h"
+#include "physics/Collider.h"
+#include "physics/RigidBody.h"
+#include "render/EmitterBehaviour.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr float BoxY = RoomSpec::FloorTop + 48;
+
+struct BoxRoom {
+    RoomSpec room;
+    explicit BoxRoom(float boxOffset) { room.Place("Box", {room.spawn.x + boxOffset, BoxY}); }
+};
+
+bool Highlighted(const GameplayRig& rig, Entity box) {
+    return rig.Emitter(box, 12)->emitting && rig.Emitter(box, 13)->emitting;
+}
+
+TEST(Box, InGrabModeThePushedBoxMovesWithThePlayerAndIsHighlighted) {
+    BoxRoom spec(76);
+    GameplayRig rig(spec.room);
+    Entity p = rig.player(), box = rig.Object(0);
+    rig.Step(2);
+    EXPECT_EQ(rig.P(p).grabbedBox, box) << "in reach and in front";
+    EXPECT_TRUE(Highlighted(rig, box));
+    EXPECT_EQ(rig.Body(box).Weight, PlayerSystem::ParkedBoxWeight);
+
+    rig.Tap(SDLK_e);
+    rig.Hold(SDLK_d);
+    rig.Step(10);
+    float playerX = rig.At(p).x, boxX = rig.At(box).x;
+    rig.Step(20);
+    EXPECT_EQ(rig.P(p).state, Push);
+    EXPECT_GT(rig.At(p).x - playerX, 40);
+    EXPECT_NEAR(rig.At(box).x - boxX, rig.At(p).x - playerX, 1.0f);
+    EXPECT_EQ(rig.Body(box).Weight, PlayerSystem::HeldBoxWeight);
+    EXPECT_TRUE(rig.Emitter(box, 10)->emitting) << "dust behind the pushed box";
+    EXPECT_EQ(rig.Emitter(box, 10)->sideValue, 0);
+    EXPECT_TRUE(rig.Played("PushBox", p));
+
+    // Grab mode off: the box is parked again and stays where it is.
+    rig.Release(SDLK_d);
+    rig.Tap(SDLK_e);
+    rig.Step();
+    EXPECT_FALSE(rig.players().m_grabMode);
+    EXPECT_FALSE(rig.Emitter(box, 10)->emitting);
+    boxX = rig.At(box).x;
+    rig.Hold(SDLK_d);
+    rig.Step(20);
+    EXPECT_EQ(rig.Body(box).Weight, PlayerSystem::ParkedBoxWeight);
+    EXPECT_NEAR(rig.At(box).x, boxX, 0.5f);
+    EXPECT_EQ(rig.P(p).state, PlayerState::Run);
+}
+
+TEST(Box, PullingDrawsTheBoxAlongWhileTheCharacterKeepsFacingIt) {
+    BoxRoom spec(76);
+    GameplayRig rig(spec.room);
+    Entity p = rig.player(), box = rig.Object(0);
+    rig.Tap(SDLK_e);
+    rig.Hold(SDLK_a);
+    rig.Step(5);
+    float playerX = rig.At(p).x, boxX = rig.At(box).x;
+    rig.Step(20);
+    EXPECT_EQ(rig.P(p).state, Pull);
+    EXPECT_TRUE(rig.P(p).facingRight);
+    EXPECT_LT(rig.At(p).x - playerX, -40);
+    EXPECT_NEAR(rig.At(box).x - boxX, rig.At(p).x - playerX, 1.0f);
+    EXPECT_EQ(rig.Emitter(box, 10)->sideValue, 1);
+}
+
+TEST(Box, TheGrabEndsTwoFramesAfterTheLastProximityContact) {
+    BoxRoom spec(76);
+    GameplayRig rig(spec.room);
+    Entity p = rig.player(), box = rig.Object(0);
+    rig.Tap(SDLK_e);
+    rig.Step();
+    ASSERT_TRUE(rig.players().m_grabMode);
+    ASSERT_EQ(rig.P(p).grabCounter, 1);
+
+    // Carried out of reach between two frames: the contact found before still
+    // arrives (the counter back at two, one after the frame), then a frame without one.
+    rig.T(p).position.x -= 300;
+    rig.T(p).dirty = true;
+    rig.Step();
+    EXPECT_EQ(rig.P(p).grabbedBox, box);
+    EXPECT_EQ(rig.P(p).grabCounter, 1);
+    EXPECT_TRUE(rig.players().m_grabMode);
+    rig.Step();
+    EXPECT_EQ(rig.P(p).grabbedBox, NoEntity);
+    EXPECT_FALSE(rig.players().m_grabMode);
+    EXPECT_FALSE(Highlighted(rig, box));
+}
+
+TEST(Box, ABoxBehindTheCharacterIsNeitherGrabbedNorHighlighted) {
+    BoxRoom spec(-76);
+    GameplayRig rig(spec.room);
+    Entity p = rig.player(), box = rig.Object(0);
+    rig.Step(3);
+    EXPECT_TRUE(rig.P(p).facingRight);
+    EXPECT_EQ(rig.P(p).grabbedBox, NoEntity);
+    EXPECT_EQ(rig.players().lastBox, box); // its contact still arrived
+    EXPECT_FALSE(Highlighted(rig, box));
+}
+
+} // namespace
