@@ -234,3 +234,35 @@ TEST(PlayerMovement, AfterTheRoomsAreExchangedThePlayerStandsDrawnOnceAtTheNewSp
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlayerMovement, TheGamepadWalksJumpsAimsAndFires) {
+    RoomSpec room;
+    GameplayRig rig(room);
+    if (!rig.driver.AttachGamepad())
+        GTEST_SKIP() << "no virtual gamepad";
+    Entity p = rig.player();
+    rig.driver.PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    rig.Step(10);
+    EXPECT_EQ(rig.P(p).state, PlayerState::Run);
+    rig.driver.PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    rig.driver.PadButton(SDL_CONTROLLER_BUTTON_A, true);
+    rig.Step();
+    rig.driver.PadButton(SDL_CONTROLLER_BUTTON_A, false);
+    rig.Step(5);
+    EXPECT_EQ(rig.P(p).state, Jump);
+    ASSERT_TRUE(rig.StepUntil([&] { return rig.P(p).state == Idle; }, 120));
+
+    // The pointer sits at the view's centre, up and to the right of the player.
+    rig.driver.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    rig.Step(3);
+    EXPECT_TRUE(rig.players().m_aiming);
+    rig.driver.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    rig.Step();
+    rig.driver.PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    EXPECT_TRUE(rig.players().m_projectileInFlight);
+    EXPECT_TRUE(rig.StepUntil([&] { return rig.players().m_cloneActive; }, 90));
+}
+
+} // namespace
