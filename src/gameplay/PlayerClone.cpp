@@ -68,15 +68,6 @@ float Wrapped(float degrees) {
         degrees += 360;
     return degrees;
 }
-
-uint8_t Held() {
-    Input* input = GetEngine().input;
-    return input ? input->held : 0;
-}
-uint16_t Pressed() {
-    Input* input = GetEngine().input;
-    return input ? input->pressed : 0;
-}
 } // namespace
 
 // ---- the steps ------------------------------------------------------------------------

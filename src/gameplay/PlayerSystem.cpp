@@ -92,18 +92,19 @@ void PlayAnimation(SpineAnimation* animation, const char* name, bool loop, float
 
 bool Is(const char* name, const char* expected) { return std::strcmp(name, expected) == 0; }
 bool Contains(const char* name, const char* part) { return std::strstr(name, part) != nullptr; }
-
-uint8_t Held() {
-    Input* input = GetEngine().input;
-    return input ? input->held : 0;
-}
-uint16_t Pressed() {
-    Input* input = GetEngine().input;
-    return input ? input->pressed : 0;
-}
 } // namespace
 
 PlayerSystem::PlayerSystem() = default;
+
+uint8_t PlayerSystem::Held() {
+    Input* input = GetEngine().input;
+    return input ? input->held : 0;
+}
+
+uint16_t PlayerSystem::Pressed() {
+    Input* input = GetEngine().input;
+    return input ? input->pressed : 0;
+}
 
 World* PlayerSystem::TheWorld() const { return GetEngine().world; }
 

@@ -168,6 +168,9 @@ private:
     void StartEmitter(Entity entity, int32_t eventType) const;
     void StopEmitter(Entity entity, int32_t eventType) const;
     void SetEmitterSide(Entity entity, int32_t eventType, int32_t side) const;
+    // The input's held and pressed action bits of this frame.
+    static uint8_t Held();
+    static uint16_t Pressed();
     void PlaySound(const std::string& name, Entity owner, bool allowOverlap) const;
     void StopSound(const std::string& name, Entity owner) const;
     void PostTelemetry(int32_t kind) const;

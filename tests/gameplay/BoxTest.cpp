@@ -23,6 +23,21 @@ bool Highlighted(const GameplayRig& rig, Entity box) {
     return rig.Emitter(box, 12)->emitting && rig.Emitter(box, 13)->emitting;
 }
 
+// Grab mode on, then walking with `key` held: how far the player and the box
+// went over 20 frames once under way.
+struct Moved {
+    float player, box;
+};
+Moved GrabAndWalk(GameplayRig& rig, Entity box, SDL_Keycode key) {
+    Entity p = rig.player();
+    rig.Tap(SDLK_e);
+    rig.Hold(key);
+    rig.Step(8);
+    float playerX = rig.At(p).x, boxX = rig.At(box).x;
+    rig.Step(20);
+    return {rig.At(p).x - playerX, rig.At(box).x - boxX};
+}
+
 TEST(Box, InGrabModeThePushedBoxMovesWithThePlayerAndIsHighlighted) {
     BoxRoom spec(76);
     GameplayRig rig(spec.room);
@@ -32,14 +47,10 @@ TEST(Box, InGrabModeThePushedBoxMovesWithThePlayerAndIsHighlighted) {
     EXPECT_TRUE(Highlighted(rig, box));
     EXPECT_EQ(rig.Body(box).Weight, PlayerSystem::ParkedBoxWeight);
 
-    rig.Tap(SDLK_e);
-    rig.Hold(SDLK_d);
-    rig.Step(10);
-    float playerX = rig.At(p).x, boxX = rig.At(box).x;
-    rig.Step(20);
+    Moved moved = GrabAndWalk(rig, box, SDLK_d);
     EXPECT_EQ(rig.P(p).state, Push);
-    EXPECT_GT(rig.At(p).x - playerX, 40);
-    EXPECT_NEAR(rig.At(box).x - boxX, rig.At(p).x - playerX, 1.0f);
+    EXPECT_GT(moved.player, 40);
+    EXPECT_NEAR(moved.box, moved.player, 1.0f);
     EXPECT_EQ(rig.Body(box).Weight, PlayerSystem::HeldBoxWeight);
     EXPECT_TRUE(rig.Emitter(box, 10)->emitting) << "dust behind the pushed box";
     EXPECT_EQ(rig.Emitter(box, 10)->sideValue, 0);
@@ -51,7 +62,7 @@ TEST(Box, InGrabModeThePushedBoxMovesWithThePlayerAndIsHighlighted) {
     rig.Step();
     EXPECT_FALSE(rig.players().m_grabMode);
     EXPECT_FALSE(rig.Emitter(box, 10)->emitting);
-    boxX = rig.At(box).x;
+    const float boxX = rig.At(box).x;
     rig.Hold(SDLK_d);
     rig.Step(20);
     EXPECT_EQ(rig.Body(box).Weight, PlayerSystem::ParkedBoxWeight);
@@ -63,15 +74,11 @@ TEST(Box, PullingDrawsTheBoxAlongWhileTheCharacterKeepsFacingIt) {
     BoxRoom spec(76);
     GameplayRig rig(spec.room);
     Entity p = rig.player(), box = rig.Object(0);
-    rig.Tap(SDLK_e);
-    rig.Hold(SDLK_a);
-    rig.Step(5);
-    float playerX = rig.At(p).x, boxX = rig.At(box).x;
-    rig.Step(20);
+    Moved moved = GrabAndWalk(rig, box, SDLK_a);
     EXPECT_EQ(rig.P(p).state, Pull);
     EXPECT_TRUE(rig.P(p).facingRight);
-    EXPECT_LT(rig.At(p).x - playerX, -40);
-    EXPECT_NEAR(rig.At(box).x - boxX, rig.At(p).x - playerX, 1.0f);
+    EXPECT_LT(moved.player, -40);
+    EXPECT_NEAR(moved.box, moved.player, 1.0f);
     EXPECT_EQ(rig.Emitter(box, 10)->sideValue, 1);
 }
 
