@@ -234,7 +234,9 @@ TEST(SceneTest, ShiftGStartsANewGameAndShiftNSkipsRoomAfterRoom) {
         driver.Step(5);
         chord(SDLK_n);
         EXPECT_EQ(Levels().currentLevel, next);
-        // The camera pans across, then the new room starts.
+        // The camera pans across from where the room framed it, then the new room starts.
+        driver.Step(60);
+        EXPECT_NEAR(engine.cameras->View()->position.x, 600, 40) << "halfway to " << next;
         ASSERT_TRUE(driver.StepUntil([&] { return !(engine.stateFlags & SequenceActive); }));
         driver.Step(3);
         EXPECT_EQ(engine.systemMask & MaskGroup::Simulation, MaskGroup::Simulation);

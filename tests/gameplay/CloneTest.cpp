@@ -164,6 +164,12 @@ TEST(Clone, ASecondShotWaitsForTheRecallWhichFadesTheCloneOverAThirdOfASecond) {
     EXPECT_EQ(rig.S(clone)->colour.w, 1) << "whole again for its next showing";
     EXPECT_TRUE(rig.Played("DespawnClone", clone));
     EXPECT_FALSE(ps.m_recalling);
+    // Put away, the clone does nothing the player does: no jump, no dust where it stood.
+    const Vec2 parked = rig.At(clone);
+    rig.Tap(SDLK_SPACE);
+    rig.Step(3);
+    EXPECT_FALSE(rig.Emitter(clone, 2)->emitting);
+    EXPECT_EQ(rig.At(clone), parked);
 
     rig.Step(2);
     FireAt(rig, {-200, RoomSpec::FloorTop});
