@@ -351,14 +351,14 @@ void PlayerSystem::Update(float dt) {
     if (!PlayerExists())
         return;
     // The player first, so that its aim and shots lead and the clone follows.
-    UpdateCharacter(m_player, dt);
-    UpdateCharacter(m_clone, dt);
+    UpdateCharacter(m_player);
+    UpdateCharacter(m_clone);
     UpdateGrab();
     if (SpineAnimation* a = Find<SpineAnimation>(m_player, CSpineAnimation))
         m_posedMirrored = a->skeleton && a->skeleton->scaleX < 0; // as the animation system poses it next
 }
 
-void PlayerSystem::UpdateCharacter(Entity entity, float dt) {
+void PlayerSystem::UpdateCharacter(Entity entity) {
     Character c = Parts(entity);
     if (!c.valid())
         return;

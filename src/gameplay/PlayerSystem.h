@@ -34,7 +34,6 @@ struct Sprite;
 struct SpineAnimation;
 struct ParticleEmitter;
 class World;
-class PlayerManager;
 namespace skel {
 class Bone;
 }
@@ -123,7 +122,7 @@ private:
     };
     Character Parts(Entity entity) const;
 
-    void UpdateCharacter(Entity entity, float dt);
+    void UpdateCharacter(Entity entity);
     void ToggleFlight(Character& c);
     void Fly(Character& c);
     void Move(Character& c);
