@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr float BoxY = RoomSpec::FloorTop + 48;
+constexpr float BoxY = RoomPlan::FloorTop + 48;
 
 struct BoxRoom {
-    RoomSpec room;
+    RoomPlan room;
     explicit BoxRoom(float boxOffset) { room.Place("Box", {room.spawn.x + boxOffset, BoxY}); }
 };
 
@@ -39,8 +39,8 @@ Moved GrabAndWalk(GameplayRig& rig, Entity box, SDL_Keycode key) {
 }
 
 TEST(Box, InGrabModeThePushedBoxMovesWithThePlayerAndIsHighlighted) {
-    BoxRoom spec(76);
-    GameplayRig rig(spec.room);
+    BoxRoom plan(76);
+    GameplayRig rig(plan.room);
     Entity p = rig.player(), box = rig.Object(0);
     rig.Step(2);
     EXPECT_EQ(rig.P(p).grabbedBox, box) << "in reach and in front";
@@ -71,8 +71,8 @@ TEST(Box, InGrabModeThePushedBoxMovesWithThePlayerAndIsHighlighted) {
 }
 
 TEST(Box, PullingDrawsTheBoxAlongWhileTheCharacterKeepsFacingIt) {
-    BoxRoom spec(76);
-    GameplayRig rig(spec.room);
+    BoxRoom plan(76);
+    GameplayRig rig(plan.room);
     Entity p = rig.player(), box = rig.Object(0);
     Moved moved = GrabAndWalk(rig, box, SDLK_a);
     EXPECT_EQ(rig.P(p).state, Pull);
@@ -83,8 +83,8 @@ TEST(Box, PullingDrawsTheBoxAlongWhileTheCharacterKeepsFacingIt) {
 }
 
 TEST(Box, TheGrabEndsTwoFramesAfterTheLastProximityContact) {
-    BoxRoom spec(76);
-    GameplayRig rig(spec.room);
+    BoxRoom plan(76);
+    GameplayRig rig(plan.room);
     Entity p = rig.player(), box = rig.Object(0);
     rig.Tap(SDLK_e);
     rig.Step();
@@ -106,8 +106,8 @@ TEST(Box, TheGrabEndsTwoFramesAfterTheLastProximityContact) {
 }
 
 TEST(Box, ABoxBehindTheCharacterIsNeitherGrabbedNorHighlighted) {
-    BoxRoom spec(-76);
-    GameplayRig rig(spec.room);
+    BoxRoom plan(-76);
+    GameplayRig rig(plan.room);
     Entity p = rig.player(), box = rig.Object(0);
     rig.Step(3);
     EXPECT_TRUE(rig.P(p).facingRight);

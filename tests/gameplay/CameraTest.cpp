@@ -23,7 +23,7 @@ void PlaceAt(GameplayRig& rig, float x) {
 }
 
 TEST(Camera, TheTransitPanEasesOverTheDurationThenClearsTheSequenceAndPostsThirteenOnce) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room);
     LevelLoader& levels = *GetEngine().levelLoader;
     LevelRecord next = levels.levels[room.name];
@@ -48,11 +48,11 @@ TEST(Camera, TheTransitPanEasesOverTheDurationThenClearsTheSequenceAndPostsThirt
     EXPECT_EQ(log.Count(MsgTransitPanDone), 1);
     EXPECT_EQ(levels.currentLevel, "Fixture Room 2");
     EXPECT_EQ(View().position.x, 0) << "the new room framed as the first";
-    EXPECT_EQ(rig.At(rig.player()).y, RoomSpec::StandingY) << "the player stands at the new room's spawn";
+    EXPECT_EQ(rig.At(rig.player()).y, RoomPlan::StandingY) << "the player stands at the new room's spawn";
 }
 
 TEST(Camera, APanLongerThanAScreenStopsAfterOne) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room);
     RoomTransitMessage far;
     far.offsetX = 3000;
@@ -63,7 +63,7 @@ TEST(Camera, APanLongerThanAScreenStopsAfterOne) {
 }
 
 TEST(Camera, TheFollowModeKeepsTheViewInItsBounds) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room);
     Cameras().SetMode(1, 0); // follows the player, bounds (960, 540): a 1920-wide room
     for (float x : {-800.0f, 800.0f}) {
@@ -74,7 +74,7 @@ TEST(Camera, TheFollowModeKeepsTheViewInItsBounds) {
 }
 
 TEST(Camera, TheDeadZoneHoldsTheViewUntilTheTargetLeavesIt) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room);
     CameraMode follow = Cameras().modes[1];
     follow.bounds = {}; // no clamp
@@ -92,9 +92,9 @@ TEST(Camera, TheDeadZoneHoldsTheViewUntilTheTargetLeavesIt) {
 }
 
 TEST(Camera, TheWideRoomIsFollowedWithinHalfItsMapAndOtherRoomsResetOnlyModeZero) {
-    RoomSpec room(120); // 3840 units
+    RoomPlan room(120); // 3840 units
     room.name = CameraSystem::WideLevel;
-    room.spawn = {-1700, RoomSpec::StandingY};
+    room.spawn = {-1700, RoomPlan::StandingY};
     GameplayRig rig(room);
     EXPECT_EQ(Cameras().currentMode, 1);
     EXPECT_EQ(Cameras().modes[1].bounds.x, 1920);
@@ -115,7 +115,7 @@ TEST(Camera, TheWideRoomIsFollowedWithinHalfItsMapAndOtherRoomsResetOnlyModeZero
 }
 
 TEST(Camera, ABlendGlidesPositionAndZoomToTheModeOverItsTime) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room);
     CameraMode close;
     close.position = {300, 100, 0};
@@ -132,7 +132,7 @@ TEST(Camera, ABlendGlidesPositionAndZoomToTheModeOverItsTime) {
 }
 
 TEST(Camera, ANewShakeReplacesTheRunningOneAndTheLastEndsStill) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room);
     Cameras().Shake(1.0f, 30, 20, 4, 3); // noise
     rig.Step(5);

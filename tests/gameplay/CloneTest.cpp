@@ -53,7 +53,7 @@ void FireAt(GameplayRig& rig, Vec2 target) {
 
 // A clone standing on the floor a few hundred units right of the player.
 void CloneOnTheFloor(GameplayRig& rig, float x) {
-    FireAt(rig, {x, RoomSpec::FloorTop});
+    FireAt(rig, {x, RoomPlan::FloorTop});
     ASSERT_TRUE(rig.StepUntil([&] { return rig.players().m_cloneActive; }, 60));
     ASSERT_TRUE(rig.StepUntil([&] { return rig.P(rig.clone()).state == Idle; }, 120));
 }
@@ -69,7 +69,7 @@ struct LandingCase {
 
 const LandingCase Landings[] = {
     {"wall", nullptr, {}, true, true, nullptr},
-    {"box", "Box", {0, RoomSpec::FloorTop + 48}, true, true, nullptr},
+    {"box", "Box", {0, RoomPlan::FloorTop + 48}, true, true, nullptr},
     {"fog", "Fog", {0, -280}, false, false, "ShootFail"},
     {"invisible_wall", "InvisibleWall", {0, -288}, true, false, nullptr},
 };
@@ -78,7 +78,7 @@ class CloneShot : public ::testing::TestWithParam<LandingCase> {};
 
 TEST_P(CloneShot, LandsWhereTheShotWasAsItsHitBegan) {
     const LandingCase& c = GetParam();
-    RoomSpec room;
+    RoomPlan room;
     if (c.prefab)
         room.Place(c.prefab, c.at);
     else
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Clone, CloneShot, ::testing::ValuesIn(Landings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Clone, ASecondShotWaitsForTheRecallWhichFadesTheCloneOverAThirdOfASecond) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room);
     PlayerSystem& ps = rig.players();
     CloneOnTheFloor(rig, -400);
@@ -172,12 +172,12 @@ TEST(Clone, ASecondShotWaitsForTheRecallWhichFadesTheCloneOverAThirdOfASecond) {
     EXPECT_EQ(rig.At(clone), parked);
 
     rig.Step(2);
-    FireAt(rig, {-200, RoomSpec::FloorTop});
+    FireAt(rig, {-200, RoomPlan::FloorTop});
     EXPECT_TRUE(rig.StepUntil([&] { return ps.m_cloneActive; }, 60)) << "a new clone once the old one is back";
 }
 
 TEST(Clone, TheCloneWalkingIntoThePlayerIsRecalled) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room);
     CloneOnTheFloor(rig, -400);
     // The clone stands right of the player: walking left takes both left, so push
@@ -206,7 +206,7 @@ class BackwardsRun : public ::testing::TestWithParam<BackwardsCase> {};
 
 TEST_P(BackwardsRun, OnlyWithTheGauntletAndNoClone) {
     const BackwardsCase& c = GetParam();
-    RoomSpec room;
+    RoomPlan room;
     room.gauntlet = c.gauntlet;
     GameplayRig rig(room);
     Entity p = rig.player();
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Player, BackwardsRun, ::testing::ValuesIn(Backwards),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Clone, TheTransferShotSwapsPlacesAndOnlyPlaces) {
-    RoomSpec room;
+    RoomPlan room;
     Telemetry telemetry;
     GameplayRig rig(room);
     GetEngine().messageSystem->AddListener(&telemetry);
@@ -262,8 +262,8 @@ TEST(Clone, TheTransferShotSwapsPlacesAndOnlyPlaces) {
 }
 
 TEST(Clone, ATransferShotStoppedByABoxFailsAndSwapsNothing) {
-    RoomSpec room;
-    room.Place("Box", {-400, RoomSpec::FloorTop + 48});
+    RoomPlan room;
+    room.Place("Box", {-400, RoomPlan::FloorTop + 48});
     Telemetry telemetry;
     GameplayRig rig(room);
     GetEngine().messageSystem->AddListener(&telemetry);
@@ -301,7 +301,7 @@ float BeamAngle(GameplayRig& rig, Vec2 offset) {
 }
 
 TEST(Clone, AimingJustBehindTheArmSnapsStraightUpOrDownWithALatch) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room);
     rig.PointAt(ArmPoint(rig) + Vec2{300, 0});
     rig.Step();

@@ -29,15 +29,15 @@ void WriteFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
-std::string MapText(const RoomSpec& room) {
+std::string MapText(const RoomPlan& room) {
     std::ostringstream s;
     s << R"({"type": "map", "orientation": "orthogonal", "width": )" << room.columns
-      << R"(, "height": )" << RoomSpec::Rows
+      << R"(, "height": )" << RoomPlan::Rows
       << R"(, "tilewidth": 64, "tileheight": 64, "tilesets": [{"firstgid": 1, "source": "ts.tsj"}], "layers": [)";
     // A wall of dark bricks behind, as the shipped rooms have, then the solid tiles.
     auto layer = [&](const char* name, auto tileAt, bool solid) {
         s << R"({"type": "tilelayer", "name": ")" << name << R"(", "width": )" << room.columns
-          << R"(, "height": )" << RoomSpec::Rows << R"(, "data": [)";
+          << R"(, "height": )" << RoomPlan::Rows << R"(, "data": [)";
         bool first = true;
         for (const std::string& row : room.tiles)
             for (char c : row) {
@@ -54,7 +54,7 @@ std::string MapText(const RoomSpec& room) {
 }
 
 // Several objects of one prefab need the same key more than once, as the rooms' files have.
-std::string ObjectsText(const RoomSpec& room) {
+std::string ObjectsText(const RoomPlan& room) {
     std::ostringstream s;
     s << "{";
     for (size_t i = 0; i < room.objects.size(); ++i) {
@@ -76,26 +76,26 @@ const char* TestPrefabs = R"({
 })";
 } // namespace
 
-RoomSpec::RoomSpec(int columns_) : columns(columns_), tiles(Rows, std::string(static_cast<size_t>(columns_), '.')) {
+RoomPlan::RoomPlan(int columns_) : columns(columns_), tiles(Rows, std::string(static_cast<size_t>(columns_), '.')) {
     Solid(0, 0, columns - 1, 1);         // ceiling
     Solid(0, 28, columns - 1, Rows - 1); // floor
     Solid(0, 0, 1, Rows - 1);            // walls
     Solid(columns - 2, 0, columns - 1, Rows - 1);
 }
 
-RoomSpec& RoomSpec::Solid(int c0, int r0, int c1, int r1, bool solid) {
+RoomPlan& RoomPlan::Solid(int c0, int r0, int c1, int r1, bool solid) {
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c)
             tiles[static_cast<size_t>(r)][static_cast<size_t>(c)] = solid ? '#' : '.';
     return *this;
 }
 
-RoomSpec& RoomSpec::Place(const std::string& prefab, Vec2 at, float depth) {
+RoomPlan& RoomPlan::Place(const std::string& prefab, Vec2 at, float depth) {
     objects.push_back({prefab, {at.x, at.y, depth}});
     return *this;
 }
 
-GameplayRig::GameplayRig(const RoomSpec& room, DriverOptions options)
+GameplayRig::GameplayRig(const RoomPlan& room, DriverOptions options)
     : driver(options), width(options.width), height(options.height) {
     Engine& engine = GetEngine();
     folder = MakeTempFolder("room");

@@ -4,7 +4,7 @@
 // the room is a Tiled map and an object file written for the test, and the
 // player is driven with SDL key and mouse events.
 //
-//   RoomSpec room;                      // 60 x 34 tiles: floor, walls left and right
+//   RoomPlan room;                      // 60 x 34 tiles: floor, walls left and right
 //   room.Solid(30, 24, 31, 27);         // a block of tiles
 //   room.Place("Box", {100, -304});
 //   GameplayRig rig(room);  rig.Hold(SDLK_d);  rig.Step(30);
@@ -26,16 +26,16 @@ struct Sprite;
 struct EmitterBehaviour;
 class PlayerSystem;
 
-struct RoomSpec {
+struct RoomPlan {
     static constexpr int Rows = 34;               // 1088 units high, as the shipped rooms
     static constexpr float FloorTop = -352;       // the floor's surface: row 28 and below are solid
     static constexpr float StandingY = FloorTop + 64; // a character's centre standing on the floor
 
     // 60 columns are 1920 units, as wide as the view.
-    explicit RoomSpec(int columns = 60);
+    explicit RoomPlan(int columns = 60);
     // Tiles from (c0, r0) to (c1, r1), inclusive, become solid (or air).
-    RoomSpec& Solid(int c0, int r0, int c1, int r1, bool solid = true);
-    RoomSpec& Place(const std::string& prefab, Vec2 at, float depth = 4);
+    RoomPlan& Solid(int c0, int r0, int c1, int r1, bool solid = true);
+    RoomPlan& Place(const std::string& prefab, Vec2 at, float depth = 4);
     // World x of a tile column's left edge and y of a row's top edge.
     float ColumnX(int column) const { return -16.0f * columns + 32.0f * column; }
     static float RowY(int row) { return 544.0f - 32.0f * row; }
@@ -54,7 +54,7 @@ struct RoomSpec {
 
 class GameplayRig {
 public:
-    explicit GameplayRig(const RoomSpec& room, DriverOptions options = Headless());
+    explicit GameplayRig(const RoomPlan& room, DriverOptions options = Headless());
     static DriverOptions Headless() { return {.headless = true, .width = 1920, .height = 1080}; }
 
     bool Step(int frames = 1) { return driver.Step(frames); }
@@ -82,7 +82,7 @@ public:
     Vec2 At(Entity e) const;
     // The first emitter of that event type on the entity's component, or null.
     EmitterBehaviour* Emitter(Entity e, int32_t eventType) const;
-    // The entity placed from the room spec's n-th object.
+    // The entity placed from the room plan's n-th object.
     Entity Object(size_t n) const { return n < placed.size() ? placed[n] : NoEntity; }
     // The name of the animation on the character's track 0, or "".
     std::string Animation(Entity e) const;
@@ -92,7 +92,7 @@ public:
 
     EngineDriver driver;
     int width, height;          // of the window
-    std::vector<Entity> placed; // the room's objects in the spec's order
+    std::vector<Entity> placed; // the room's objects in the plan's order
     std::string folder;
 };
 

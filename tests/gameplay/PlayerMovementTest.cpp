@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr float BoxY = RoomSpec::FloorTop + 48;
+constexpr float BoxY = RoomPlan::FloorTop + 48;
 
 struct StateCase {
     const char* name;
@@ -59,7 +59,7 @@ class StateTable : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(StateTable, InputLeadsToTheStateAndItsAnimation) {
     const StateCase& c = GetParam();
-    RoomSpec room;
+    RoomPlan room;
     room.gauntlet = c.gauntlet;
     if (c.box)
         room.Place("Box", {room.spawn.x + 76, BoxY});
@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Player, StateTable, ::testing::ValuesIn(StateCases),
                          });
 
 TEST(PlayerMovement, LandingFromAFallDustsAndSoundsOnceThenStands) {
-    RoomSpec room;
-    room.spawn = {-700, RoomSpec::StandingY + 200}; // 200 units above the floor
+    RoomPlan room;
+    room.spawn = {-700, RoomPlan::StandingY + 200}; // 200 units above the floor
     GameplayRig rig(room);
     Entity p = rig.player();
     ASSERT_TRUE(rig.StepUntil([&] { return rig.P(p).state == Fall; }, 30));
@@ -115,14 +115,14 @@ TEST(PlayerMovement, LandingFromAFallDustsAndSoundsOnceThenStands) {
     EXPECT_EQ(rig.Animation(p), "character_Fall_Gloved");
     EXPECT_TRUE(rig.Emitter(p, 3)->emitting);
     EXPECT_TRUE(rig.Played("PlayerLand", p));
-    EXPECT_FLOAT_EQ(rig.At(p).y, RoomSpec::StandingY);
+    EXPECT_FLOAT_EQ(rig.At(p).y, RoomPlan::StandingY);
     rig.Step();
     EXPECT_EQ(rig.P(p).state, Idle);
     EXPECT_EQ(rig.Animation(p), "character_Idle_Gloved");
 }
 
 TEST(PlayerMovement, FullSpeedInTheAirAndAStopTheFrameTheKeyIsUp) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room);
     Entity p = rig.player();
     rig.Tap(SDLK_SPACE);
@@ -141,7 +141,7 @@ TEST(PlayerMovement, FullSpeedInTheAirAndAStopTheFrameTheKeyIsUp) {
 }
 
 TEST(PlayerMovement, HoldingUpJumpsAgainWheneverGroundedButNotInGrabMode) {
-    RoomSpec room;
+    RoomPlan room;
     room.Place("Box", {room.spawn.x + 76, BoxY});
     GameplayRig rig(room);
     Entity p = rig.player();
@@ -159,12 +159,12 @@ TEST(PlayerMovement, HoldingUpJumpsAgainWheneverGroundedButNotInGrabMode) {
     ASSERT_TRUE(rig.players().m_grabMode);
     rig.Tap(SDLK_SPACE);
     rig.Step(3);
-    EXPECT_FLOAT_EQ(rig.At(p).y, RoomSpec::StandingY);
+    EXPECT_FLOAT_EQ(rig.At(p).y, RoomPlan::StandingY);
     EXPECT_EQ(rig.P(p).state, GrabIdle);
 }
 
 TEST(PlayerMovement, DebugFlightMovesAtFourHundredWithoutGravityAndGivesTheWeightBack) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room);
     Entity p = rig.player();
     const float weight = rig.Body(p).Weight;
@@ -192,7 +192,7 @@ TEST(PlayerMovement, DebugFlightMovesAtFourHundredWithoutGravityAndGivesTheWeigh
 }
 
 TEST(PlayerMovement, FootstepsOfTheRunDustAndSoundAtEachFoot) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room);
     Entity p = rig.player();
     rig.Hold(SDLK_a);
@@ -206,12 +206,12 @@ TEST(PlayerMovement, FootstepsOfTheRunDustAndSoundAtEachFoot) {
 namespace {
 
 TEST(PlayerMovement, AfterTheRoomsAreExchangedThePlayerStandsDrawnOnceAtTheNewSpawn) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room);
     Engine& engine = GetEngine();
     LevelLoader& levels = *engine.levelLoader;
     LevelRecord next = levels.levels[room.name];
-    next.spawn = {300, RoomSpec::StandingY, 5};
+    next.spawn = {300, RoomPlan::StandingY, 5};
     levels.levels["Next Room"] = next;
     levels.levels[room.name].nextLevel = "Next Room";
     Entity p = rig.player();
@@ -225,7 +225,7 @@ TEST(PlayerMovement, AfterTheRoomsAreExchangedThePlayerStandsDrawnOnceAtTheNewSp
     EXPECT_EQ(world.slots[0].set, 1) << "the rooms were exchanged";
     EXPECT_EQ(&rig.P(p), before) << "one Player record for both rooms";
     EXPECT_EQ(rig.P(p).state, Idle);
-    EXPECT_EQ(rig.At(p), (Vec2{300, RoomSpec::StandingY}));
+    EXPECT_EQ(rig.At(p), (Vec2{300, RoomPlan::StandingY}));
     auto* other = static_cast<Sprite*>(world.GetManager(1, CSprite)->Find(p));
     EXPECT_TRUE(rig.S(p)->active);
     EXPECT_FALSE(other->active) << "drawn once, in the current room";
@@ -238,7 +238,7 @@ TEST(PlayerMovement, AfterTheRoomsAreExchangedThePlayerStandsDrawnOnceAtTheNewSp
 namespace {
 
 TEST(PlayerMovement, TheGamepadWalksJumpsAimsAndFires) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room);
     if (!rig.driver.AttachGamepad())
         GTEST_SKIP() << "no virtual gamepad";

@@ -83,7 +83,7 @@ protected:
 };
 
 TEST_F(PlayerScreenshot, TheAimingBeamRunsFromTheArmToItsFlare) {
-    RoomSpec room;
+    RoomPlan room;
     GameplayRig rig(room, {.headless = false, .width = W, .height = H});
     if (!Usable())
         GTEST_SKIP() << "no graphics device";
@@ -107,7 +107,7 @@ TEST_F(PlayerScreenshot, TheAimingBeamRunsFromTheArmToItsFlare) {
 }
 
 TEST_F(PlayerScreenshot, TheCloneStandsWhereItsShotLanded) {
-    RoomSpec room;
+    RoomPlan room;
     room.Solid(30, 18, 31, 27); // a wall at x = 0
     GameplayRig rig(room, {.headless = false, .width = W, .height = H});
     if (!Usable())
@@ -126,10 +126,10 @@ TEST_F(PlayerScreenshot, TheCloneStandsWhereItsShotLanded) {
 
     const Vec2 clone = rig.At(rig.clone()), player = rig.At(rig.player());
     EXPECT_NEAR(clone.x, -22, 12) << "against the wall";
-    EXPECT_FLOAT_EQ(clone.y, RoomSpec::StandingY);
+    EXPECT_FLOAT_EQ(clone.y, RoomPlan::StandingY);
     EXPECT_GT(CountAround(image, ToPixel(clone), 6, CloneBlue), 25) << "the clone is drawn there";
     EXPECT_LT(CountAround(image, ToPixel(player), 6, CloneBlue), 5) << "and the player is not the clone";
-    EXPECT_LT(CountAround(image, ToPixel({-350, RoomSpec::StandingY}), 6, CloneBlue), 5) << "nothing in between";
+    EXPECT_LT(CountAround(image, ToPixel({-350, RoomPlan::StandingY}), 6, CloneBlue), 5) << "nothing in between";
 }
 
 } // namespace

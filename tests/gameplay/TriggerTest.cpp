@@ -36,9 +36,9 @@ class Trigger : public ::testing::TestWithParam<TriggerCase> {};
 
 TEST_P(Trigger, WalkingInAndOut) {
     const TriggerCase& c = GetParam();
-    RoomSpec room;
+    RoomPlan room;
     room.gauntlet = c.gauntlet;
-    room.Place(c.prefab, {RegionX, RoomSpec::StandingY});
+    room.Place(c.prefab, {RegionX, RoomPlan::StandingY});
     GameplayRig rig(room);
     MessageLog log;
     log.Subscribe(rig.players());
