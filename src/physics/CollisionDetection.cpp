@@ -41,9 +41,10 @@ void CollisionDetection::Update(float dt) {
 }
 
 void CollisionDetection::NotifyContacts(const PhysicsRoom& room, const RigidBody& body) {
-    // A copy: observers run re-entrantly and must see the list as it is now.
-    const std::vector<Entity> contacts = body.contacts;
-    for (Entity other : contacts)
+    // A copy: observers run re-entrantly and must see the list as it is now. The
+    // scratch keeps its capacity, so a character in contact every frame allocates nothing.
+    m_notifyScratch.assign(body.contacts.begin(), body.contacts.end());
+    for (Entity other : m_notifyScratch)
         Notify(MakeCollision(room, MsgPlayerContact, body.entity, other));
 }
 

@@ -11,6 +11,7 @@
 //   RayCast      nearest accepted box edge along a ray
 #include "core/ISystem.h"
 #include "core/Math.h"
+#include "ecs/Component.h"
 #include "ecs/Observer.h"
 #include <cstdint>
 #include <vector>
@@ -37,5 +38,6 @@ public:
 
 private:
     std::vector<Collider*> m_bodyColliders; // scratch of DetectPairs, per body index
+    std::vector<Entity> m_notifyScratch;    // the contacts being reported to the observers
     void NotifyContacts(const PhysicsRoom& room, const RigidBody& body);
 };

@@ -7,7 +7,9 @@
 //   Update  static pass, dynamic pass, re-detection, static pass, dynamic pass
 #include "core/ISystem.h"
 #include "core/Math.h"
+#include "ecs/Component.h"
 #include "ecs/Observer.h"
+#include <vector>
 
 struct RigidBody;
 struct Collider;
@@ -32,4 +34,7 @@ public:
 private:
     void StaticPass(const PhysicsRoom& room);
     void DynamicPass(const PhysicsRoom& room);
+    // A body's contacts as its pass began; kept between frames so that bodies
+    // resting on the floor allocate nothing.
+    std::vector<Entity> m_contacts;
 };

@@ -225,10 +225,11 @@ Component* SpineAnimManager::Add(Entity entity, const Component& prototype) {
 void SpineAnimManager::UpdateRoom(uint32_t set, float dt) {
     for (SpineAnimation& animation : components) {
         uint32_t own = EntitySet(animation.entity);
-        if (own != set && own != BothRoomsSet)
+        if ((own != set && own != BothRoomsSet) || !animation.active)
             continue;
-        Transform* transform =
-            m_world ? static_cast<Transform*>(m_world->GetComponent(animation.entity, CTransform)) : nullptr;
+        // A both-rooms entity (the player) stands where this room's transform has it.
+        BaseComponentManager* transforms = m_world && set <= 1 ? m_world->managers[set][CTransform] : nullptr;
+        Transform* transform = transforms ? static_cast<Transform*>(transforms->Find(animation.entity)) : nullptr;
         Vec2 at = transform ? transform->position : Vec2{};
         Pose(animation, at.x, at.y, dt);
     }

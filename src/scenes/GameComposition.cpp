@@ -10,7 +10,9 @@
 #include "core/PlaceholderSystem.h"
 #include "ecs/MessageSystem.h"
 #include "ecs/World.h"
+#include "gameplay/CameraSystem.h"
 #include "gameplay/DoorSystem.h"
+#include "gameplay/PlayerSystem.h"
 #include "gameplay/TutorialSystem.h"
 #include "gameplay/WaveSystem.h"
 #include "physics/AABBTree.h"
@@ -65,11 +67,11 @@ void GameComposition::CreateFrameSystems(Engine& engine, ISystem* (&frame)[Frame
     make(BitAudioSystem, engine.audio = new AudioSystem());
     make(BitDynamics, new Dynamics());
     make(BitCollisionResolution, new CollisionResolution());
-    make(BitCameraSystem, new PlaceholderSystem("Camera System"));
+    make(BitCameraSystem, engine.camera = new CameraSystem());
     make(BitParticleSystem, new ParticleSystem(engine.world));
     make(BitRenderSystem, engine.render = new RenderSystem());
     make(BitLightingSystem, engine.lighting = new LightingSystem());
-    make(BitPlayerSystem, new PlaceholderSystem("Player System"));
+    make(BitPlayerSystem, engine.player = new PlayerSystem());
     make(BitWaveSystem, new WaveSystem());
     make(BitAnimationSystem, engine.animation = new AnimationSystem());
     make(BitCollisionDetection, engine.collisionDetection = new CollisionDetection());

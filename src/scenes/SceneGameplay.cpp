@@ -30,10 +30,12 @@ void SceneGameplay::Update(float dt) {
     LevelLoader* loader = engine.levelLoader;
     if (!loader || !hooks.isDown || !hooks.isDownOnce)
         return;
-    if (!hooks.isDown(KeyCode::LeftShift) && !hooks.isDown(KeyCode::RightShift))
-        return;
+    // The latches are read every frame, so that they see the keys go up and the
+    // next press counts again.
     bool skip = hooks.isDownOnce(KeyCode::N);
     bool jump = hooks.isDownOnce(KeyCode::B);
+    if (!hooks.isDown(KeyCode::LeftShift) && !hooks.isDown(KeyCode::RightShift))
+        return;
     if ((!skip && !jump) || (engine.stateFlags & Paused))
         return;
     if (engine.messageSystem)

@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "core/Input.h"
 #include "ecs/World.h"
+#include "gameplay/PlayerSystem.h"
 #include "platform/spine/AnimationState.h"
 #include "platform/spine/TrackEntry.h"
 #include "render/SpineAnimation.h"
@@ -34,8 +35,10 @@ void FinishTextureLoading() {
         textures->BuildPairs();
     }
 }
-// Each becomes a call into its system when that system exists.
-void SetUpPlayer() {}
+void SetUpPlayer() {
+    if (PlayerSystem* player = GetEngine().player)
+        player->SpawnPlayer();
+}
 skel::AnimationState* StateOf(Entity entity) {
     World* world = GetEngine().world;
     auto* animation = world ? static_cast<SpineAnimation*>(world->GetComponent(entity, CSpineAnimation)) : nullptr;
@@ -51,6 +54,7 @@ void QueueAnimation(Entity entity, const std::string& animation, bool loop, floa
         if (skel::TrackEntry* entry = state->addAnimation(0, animation, loop, 0))
             entry->mixDuration = mix;
 }
+// Each becomes a call into its system when that system exists.
 bool NewGameStarted() { return false; }
 void ToggleEditorWindows() {
     if (ImGUISystem* overlay = GetEngine().imgui)

@@ -28,6 +28,7 @@ struct SceneHooks {
 namespace KeyCode {
 constexpr int Escape = 0;
 constexpr int B = 2;
+constexpr int G = 7;
 constexpr int N = 14;
 constexpr int Space = 27;
 constexpr int LeftShift = 28;

@@ -69,7 +69,7 @@ void SceneMain::Load() {
 
 void SceneMain::Update(float dt) {
     ResumeAll(dt);
-    if (!newGame && hooks.newGameStarted && hooks.newGameStarted()) {
+    if (!newGame && ((hooks.newGameStarted && hooks.newGameStarted()) || DeveloperNewGame())) {
         StartNewGameSequence();
         newGame = true;
     }
@@ -80,6 +80,15 @@ void SceneMain::Update(float dt) {
             StartTwitch(0.6f);
         }
     }
+}
+
+// Shift+G: a new game without the menu, for developers (and players until the
+// menu's buttons are in).
+bool SceneMain::DeveloperNewGame() {
+    if (!hooks.isDown || !hooks.isDownOnce)
+        return false;
+    bool shift = hooks.isDown(KeyCode::LeftShift) || hooks.isDown(KeyCode::RightShift);
+    return hooks.isDownOnce(KeyCode::G) && shift;
 }
 
 void SceneMain::Receive(const Message& message) {

@@ -1,7 +1,7 @@
 #pragma once
 // The main menu: the "MainMenu" room with the menu character standing in it.
 // A new game plays the character's jump off the screen, then starts gameplay at
-// "Level 01". With a corruption stage of 1 to 3 the character twitches now and then.
+// "Level 01" (Shift+G starts one too). With a corruption stage of 1 to 3 the character twitches now and then.
 #include "core/CoroBehaviour.h"
 #include "core/Scene.h"
 #include "scenes/SceneHooks.h"
@@ -29,4 +29,5 @@ public:
 private:
     void SetCharacterParameter(float value);
     Entity FindMenuCharacter() const;
+    bool DeveloperNewGame();
 };

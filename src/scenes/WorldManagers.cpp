@@ -3,7 +3,7 @@
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
 #include "gameplay/Door.h"
-#include "gameplay/Player.h"
+#include "gameplay/PlayerManager.h"
 #include "gameplay/Tutorial.h"
 #include "gameplay/Wave.h"
 #include "render/Light.h"
@@ -44,7 +44,8 @@ void CreateWorldManagers(World& world) {
     world.SetManager(CText, texts, texts);
     world.SetManager(CAudioListener, new ComponentManager<AudioListener>(), new ComponentManager<AudioListener>());
     // Plain stores for the records content fills; their systems may replace them.
-    world.SetManager(CPlayer, new NodeComponentManager<Player>(), new NodeComponentManager<Player>());
+    auto* players = new PlayerManager(); // the player lives in both rooms
+    world.SetManager(CPlayer, players, players);
     world.SetManager(CDoor, new NodeComponentManager<Door>(), new NodeComponentManager<Door>());
     world.SetManager(CTutorial, new ComponentManager<Tutorial, true>(), new ComponentManager<Tutorial, true>());
     world.SetManager(CWave, new ComponentManager<Wave, true>(), new ComponentManager<Wave, true>());

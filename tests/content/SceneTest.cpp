@@ -1,6 +1,7 @@
 // The scenes on the real engine (dummy video, null graphics, fixed 60 Hz clock).
 #include "content/LevelLoader.h"
 #include "content/ObjectLoader.h"
+#include "core/CameraList.h"
 #include "core/Engine.h"
 #include "core/SceneManager.h"
 #include "scenes/SceneGameplay.h"
@@ -173,16 +174,24 @@ TEST(SceneTest, ShiftNTransitsToTheNextRoomAndTheExchangeStartsIt) {
     for (Entity e : oldRoom)
         EXPECT_TRUE(world.GetRecord(e)); // both rooms alive during the pan
 
-    // The camera's pan ends (stood in for here).
-    engine.stateFlags &= ~SequenceActive;
-    engine.messageSystem->Post(Message(MsgTransitPanDone));
+    // The camera pans for the room's transit duration (2 s), then clears the
+    // sequence flag and posts 13.
+    Camera& view = *engine.cameras->View();
+    int frames = 0;
+    while ((engine.stateFlags & SequenceActive) && frames < 200 && f.driver.Step())
+        ++frames;
+    EXPECT_NEAR(frames, 120, 2);
+    EXPECT_EQ(view.position, (Vec3{1920, 0, 0}));
+    EXPECT_TRUE(GetEngine().render->transitionActive);
     f.driver.Step();
     EXPECT_FALSE(GetEngine().render->transitionActive);
     EXPECT_EQ(world.slots[0].set, 1);
     EXPECT_TRUE(Levels().previousTiles.empty());
     for (Entity e : oldRoom)
         EXPECT_FALSE(world.GetRecord(e));
-    EXPECT_TRUE(world.Transforms(1)->storage.items.empty()); // compacted
+    // Compacted: what stays in the left room's set lives in both rooms (the player and its companions).
+    for (const Transform& t : world.Transforms(1)->storage.items)
+        EXPECT_EQ(EntitySet(t.entity), BothRoomsSet);
     f.driver.Step(); // id 7 starts the new room
     EXPECT_EQ(engine.systemMask & MaskGroup::Simulation, MaskGroup::Simulation);
 }
@@ -196,6 +205,42 @@ TEST(SceneTest, ShiftBWithoutLevelTwentyIsRefusedAndTheRoomStays) {
     EXPECT_FALSE(GetEngine().stateFlags & SequenceActive);
     f.Shortcut(KeyCode::N); // the latch lets a new press through
     EXPECT_EQ(Levels().currentLevel, "Level 02");
+}
+
+} // namespace
+
+namespace {
+
+// The way a player reaches the rooms until the menu's buttons are in: Shift+G on
+// the main menu, then Shift+N from room to room, with the real keys.
+TEST(SceneTest, ShiftGStartsANewGameAndShiftNSkipsRoomAfterRoom) {
+    EngineDriver driver;
+    Engine& engine = GetEngine();
+    driver.Step(2);
+    driver.TapKey(SDLK_SPACE);
+    ASSERT_TRUE(driver.StepUntil([&] { return Scenes().current == Scenes().scenes[SceneIndexMain]; }));
+    auto chord = [&](SDL_Keycode key) {
+        driver.PressKey(SDLK_LSHIFT);
+        driver.PressKey(key);
+        driver.Step();
+        driver.ReleaseKey(key);
+        driver.ReleaseKey(SDLK_LSHIFT);
+        driver.Step();
+    };
+    chord(SDLK_g);
+    ASSERT_TRUE(driver.StepUntil([&] { return Levels().currentLevel == "Level 01"; }));
+    EXPECT_EQ(Scenes().current, Scenes().scenes[SceneIndexGameplay]);
+    for (const char* next : {"Level 02", "Level 03"}) {
+        driver.Step(5);
+        chord(SDLK_n);
+        EXPECT_EQ(Levels().currentLevel, next);
+        // The camera pans across from where the room framed it, then the new room starts.
+        driver.Step(60);
+        EXPECT_NEAR(engine.cameras->View()->position.x, 600, 40) << "halfway to " << next;
+        ASSERT_TRUE(driver.StepUntil([&] { return !(engine.stateFlags & SequenceActive); }));
+        driver.Step(3);
+        EXPECT_EQ(engine.systemMask & MaskGroup::Simulation, MaskGroup::Simulation);
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The game on a real OpenGL context (Mesa under Xvfb): the logo, a skip to the
-// main menu, then a room transition from "Level 01" to "Level 02" with the
-// camera's pan stood in for by the test; every room fills the window. Frames
+// main menu, then a room transition from "Level 01" to "Level 02" through the
+// camera's pan; every room fills the window. Frames
 // are saved beside the test binary's working folder as transit-*.png.
 #include "content/LevelLoader.h"
 #include "content/ObjectLoader.h"
@@ -78,8 +78,6 @@ TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
         GTEST_SKIP() << "no graphics device";
     // Our own caption: other tests look for the game's window by its caption.
     SDL_SetWindowTitle(static_cast<SDL_Window*>(engine.window->GetWindow()->NativeHandle()), "content transit test");
-    if (!engine.cameras->View())
-        engine.cameras->AddCamera({0, 0, 0}, 1, 0); // the camera system is not built yet
     Camera& view = *engine.cameras->View();
 
     driver.Step(30);
@@ -108,19 +106,15 @@ TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
     ASSERT_TRUE(engine.levelLoader->StartTransit());
     ASSERT_TRUE(driver.StepUntil([&] { return engine.render->transitionActive; }));
     ASSERT_EQ(engine.render->transitionOffset, (Vec2{1920, 0}));
-    // Halfway through the pan: the old room's right half and the new room's left half,
-    // meeting at the exit without a gap.
-    view.position.x = 960;
-    view.dirty = true;
+    // Halfway through the camera's pan (2 s; eased, 31.25 % of the way): the old
+    // room's right part and the new room's left part, meeting at the exit without a gap.
+    driver.Step(59);
     EngineDriver::Image during = Frame(driver);
+    EXPECT_NEAR(view.position.x, 600, 40);
     during.SavePng("transit-3-during.png");
     ExpectFilled(during, "during");
 
     // The pan ends: the camera clears the sequence flag and posts 13.
-    view.position.x = 1920;
-    view.dirty = true;
-    engine.stateFlags &= ~SequenceActive;
-    engine.messageSystem->Post(Message(MsgTransitPanDone));
     EXPECT_TRUE(driver.StepUntil([&] { return !engine.render->transitionActive; }));
     driver.Step(2);
     EXPECT_FLOAT_EQ(view.position.x, 0); // the new room is placed like the first

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr float Floor = -352;
+constexpr float BoxHalf = 48; // the box prefab is 96 units tall
 constexpr float DoorClosedY = -288, DoorOpenY = -160; // 128 tall, opening one height up
 
 Door* DoorOf(Entity e) { return static_cast<Door*>(GetEngine().world->FindComponent(e, CDoor)); }
@@ -67,7 +68,7 @@ TEST_F(DoorTest, OpensWhileABoxRestsOnItsButtonAndClosesWhenTheBoxLeaves) {
 
     ASSERT_TRUE(StepUntil(120, [&] { return d.pressCount == 1; })) << "the box never reached the button";
     room.driver.Step(10);
-    EXPECT_NEAR(room.TransformOf(box)->position.y, Floor + 32, 0.5f) << "the box rests on the floor";
+    EXPECT_NEAR(room.TransformOf(box)->position.y, Floor + BoxHalf, 0.5f) << "the box rests on the floor";
     EXPECT_TRUE(Playing("DoorMove", door)) << "the door grinds while it moves";
     EXPECT_GT(DoorY(), DoorClosedY);
     ASSERT_TRUE(Settles(DoorOpenY));
@@ -76,7 +77,7 @@ TEST_F(DoorTest, OpensWhileABoxRestsOnItsButtonAndClosesWhenTheBoxLeaves) {
     room.driver.Step(60);
     EXPECT_NEAR(DoorY(), DoorOpenY, 0.1f) << "an open door stays open while the box stays";
 
-    room.Teleport(box, {-700, Floor + 32});
+    room.Teleport(box, {-700, Floor + BoxHalf});
     ASSERT_TRUE(StepUntil(10, [&] { return d.pressCount == 0; }));
     ASSERT_TRUE(Settles(DoorClosedY));
     EXPECT_EQ(SpriteOf(button)->frame, 0) << "the button comes back up";
@@ -97,12 +98,13 @@ TEST_F(DoorTest, TwoButtonsAndTwoBodiesCountIntoTheOneDoor) {
         int count;
     } steps[] = {{room.Find("Box", 0), 2}, {room.Find("Box", 1), 1}};
     for (const auto& step : steps) {
-        room.Teleport(step.leaving, {-800, Floor + 32});
+        // Well right of the door, clear of the buttons and of the player's spawn.
+        room.Teleport(step.leaving, {600 + 200.0f * step.count, Floor + BoxHalf});
         ASSERT_TRUE(StepUntil(10, [&] { return d.pressCount == step.count; })) << step.count;
         room.driver.Step(60);
         EXPECT_NEAR(DoorY(), DoorOpenY, 0.1f) << "still held open by " << step.count;
     }
-    room.Teleport(player, {-800, Floor + 200});
+    room.Teleport(player, {900, Floor + 200});
     ASSERT_TRUE(StepUntil(10, [&] { return d.pressCount == 0; }));
     EXPECT_TRUE(Settles(DoorClosedY));
 }
@@ -120,13 +122,13 @@ TEST_P(DoorBlockTest, AClosingDoorBacksOffABodyInItsWayAndWaits) {
     ASSERT_TRUE(Settles(DoorOpenY));
 
     // The button is let go while something stands in the doorway.
-    float standY = Floor + (character ? 64 : 32);
+    float standY = Floor + (character ? 64 : BoxHalf);
     Entity body = character ? room.AddCharacter("Player", {0, standY}) : box;
-    room.Teleport(box, {character ? -800.0f : 0.0f, Floor + 32});
+    room.Teleport(box, {character ? -800.0f : 0.0f, Floor + BoxHalf});
     ASSERT_TRUE(StepUntil(10, [&] { return d.pressCount == 0; }));
     ASSERT_TRUE(StepUntil(240, [&] { return d.blockedClosing; })) << "the door never met the body";
     room.driver.Step(60);
-    float bodyTop = standY + (character ? 64 : 32);
+    float bodyTop = standY + (character ? 64 : BoxHalf);
     EXPECT_GT(DoorY() - 64, bodyTop - 20) << "the door stops on the body instead of closing through it";
     EXPECT_NEAR(room.TransformOf(body)->position.y, standY, 1) << "the body is not crushed";
     EXPECT_TRUE(d.blockedClosing);
@@ -140,7 +142,7 @@ TEST_P(DoorBlockTest, AClosingDoorBacksOffABodyInItsWayAndWaits) {
     }
     EXPECT_TRUE(d.blockedClosing) << "after a box only the button frees the door";
     EXPECT_GT(DoorY(), DoorClosedY + 10);
-    room.Teleport(box, {-600, Floor + 32});
+    room.Teleport(box, {-600, Floor + BoxHalf});
     ASSERT_TRUE(StepUntil(10, [&] { return d.pressCount == 1; }));
     EXPECT_TRUE(Settles(DoorOpenY));
 }
@@ -218,7 +220,7 @@ TEST_F(DoorTest, AGroupWithoutAButtonAndAButtonWithoutADoorAreReportedAndThePlay
     EXPECT_NE(out.find("Door System: \"Door\" at (0, -288) has no button in its group"), std::string::npos) << out;
     EXPECT_NE(out.find("Door System: \"Button\" at (-480, -336) has no door in its group"), std::string::npos) << out;
     room.driver.Step(120); // the box lands on the button that opens nothing
-    EXPECT_NEAR(room.TransformOf(room.Find("Box"))->position.y, Floor + 32, 0.5f);
+    EXPECT_NEAR(room.TransformOf(room.Find("Box"))->position.y, Floor + BoxHalf, 0.5f);
     EXPECT_FLOAT_EQ(DoorY(), DoorClosedY);
     EXPECT_EQ(DoorOf(door)->pressCount, 0);
 }

@@ -245,7 +245,10 @@ TEST_F(InputActionsTest, KeyboardPointerIsCentredWithYUpAndMapsThroughTheView) {
     EXPECT_FLOAT_EQ(input->pointer.x, 40.0f);
     EXPECT_FLOAT_EQ(input->pointer.y, 30.0f);
 
-    engine().cameras->AddCamera({100.0f, 50.0f, 0.0f}, 2.0f, 0.0f);
+    Camera& view = *engine().cameras->View(); // the camera system's
+    view.position = {100.0f, 50.0f, 0.0f};
+    view.zoom = 2.0f;
+    view.dirty = true;
     Vec3 world = input->GetPointerWorld();
     EXPECT_FLOAT_EQ(world.x, 100.0f + 40.0f * 1920.0f / w / 2.0f);
     EXPECT_FLOAT_EQ(world.y, 50.0f + 30.0f * 1080.0f / h / 2.0f);

@@ -44,7 +44,12 @@ TEST(LightingTest, EachRoomSetsItsColourAndLevel21ComposesWithAberration) {
         testing::internal::CaptureStdout();
         ASSERT_TRUE(room.Play(r.level));
         std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_NE(out.find("numLight : 1\n"), std::string::npos) << out;
+        // The room's one torch, beside the lights the player carries between rooms.
+        int carried = 0;
+        auto* lights = GetEngine().world->Manager<ComponentManager<Light, true>>(0, CLight);
+        for (const Light& light : lights->components)
+            carried += EntitySet(light.entity) == BothRoomsSet;
+        EXPECT_NE(out.find("numLight : " + std::to_string(carried + 1) + "\n"), std::string::npos) << out;
         ExpectColour(LightingSystem::EnvironmentColour(), r.colour);
         EXPECT_EQ(Lighting().postMode, r.mode);
     }

@@ -72,7 +72,7 @@ TEST(ReplayPlaybackTest, AnExpectationReachedTooLateOrAtTheWrongEndIsNotMet) {
     ReplayOutcome outcome = Play(replay);
     ASSERT_EQ(outcome.unmet.size(), 3u);
     EXPECT_EQ(outcome.unmet[0], "reached Level 02 at frame 41, later than frame 40");
-    EXPECT_EQ(outcome.unmet[1], "the clone is in at the end, not out (there is no player)");
+    EXPECT_EQ(outcome.unmet[1], "the clone is in at the end, not out");
     EXPECT_EQ(outcome.unmet[2], "the corruption stage is 0 at the end, not 2");
 }
 

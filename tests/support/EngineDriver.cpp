@@ -61,6 +61,8 @@ void EngineDriver::MoveMouse(int x, int y) {
     e.type = SDL_MOUSEMOTION;
     e.motion.x = x;
     e.motion.y = y;
+    m_mouseX = x;
+    m_mouseY = y;
     Push(e);
 }
 
@@ -70,6 +72,9 @@ void EngineDriver::MouseButton(int button, bool down) {
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.button = static_cast<Uint8>(button);
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    // A click happens where the pointer is, as the platform reports it.
+    e.button.x = m_mouseX;
+    e.button.y = m_mouseY;
     Push(e);
 }
 

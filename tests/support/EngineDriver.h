@@ -35,6 +35,7 @@ protected:
 
 private:
     void Push(SDL_Event& event);
+    int m_mouseX = 0, m_mouseY = 0; // the last MoveMouse, where clicks happen
     SDL_Joystick* m_pad = nullptr;
     int m_padIndex = -1;
 };

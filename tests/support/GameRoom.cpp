@@ -37,6 +37,8 @@ void GameRoom::AddLevel(const std::string& name, const std::string& objectsJson,
     record.mapSize = levels.tiledLoader.MapSize(map);
     record.lighting = lighting;
     record.isEnterAnimation = false;
+    // The player stands in the far left corner, out of the way of what a test places.
+    record.spawn = {-880, -288, 5};
     levels.levels[name] = record;
 }
 
