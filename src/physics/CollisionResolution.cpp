@@ -74,9 +74,9 @@ void CollisionResolution::StaticPass(const PhysicsRoom& room) {
         Collider* own = room.colliders->Find(body.entity);
         if (!own)
             continue;
-        const std::vector<Entity> contacts = body.contacts;
+        m_contacts.assign(body.contacts.begin(), body.contacts.end());
         for (bool horizontalOnly : {true, false})
-            for (Entity id : contacts)
+            for (Entity id : m_contacts)
                 if (const Collider* block = room.colliders->Find(id); block && block->isStatic)
                     ResolveStatic(body, *own, *block, horizontalOnly);
     }
@@ -91,8 +91,8 @@ void CollisionResolution::DynamicPass(const PhysicsRoom& room) {
         Collider* own = room.colliders->Find(body.entity);
         if (!own)
             continue;
-        const std::vector<Entity> contacts = body.contacts;
-        for (Entity id : contacts)
+        m_contacts.assign(body.contacts.begin(), body.contacts.end());
+        for (Entity id : m_contacts)
             if (Collider* other = room.colliders->Find(id); other && !other->isStatic)
                 ResolveDynamic(body, *own, *other);
     }

@@ -8,6 +8,8 @@
 #include "core/ISystem.h"
 #include "core/Math.h"
 #include "ecs/Observer.h"
+#include "ecs/Component.h"
+#include <vector>
 
 struct RigidBody;
 struct Collider;
@@ -32,4 +34,8 @@ public:
 private:
     void StaticPass(const PhysicsRoom& room);
     void DynamicPass(const PhysicsRoom& room);
+
+    // The body's contact list as the pass took it; kept between frames so the
+    // passes allocate nothing.
+    std::vector<Entity> m_contacts;
 };
