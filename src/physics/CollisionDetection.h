@@ -45,7 +45,7 @@ public:
     // Later bodies through the grid; off: the plain pair loop (the tests compare them).
     bool useBroadPhase = true;
     // Below this many bodies the plain loop is cheaper than building the grid.
-    static constexpr size_t BroadPhaseFrom = 24;
+    static constexpr size_t BroadPhaseFrom = 16;
 
 private:
     void TestPair(const PhysicsRoom& room, std::vector<RigidBody>& bodies, size_t i, const Collider& ca,

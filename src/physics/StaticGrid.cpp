@@ -20,8 +20,12 @@ bool StaticGrid::RangeOf(const Box& b, CellRange& r) const {
     const Vec2 c = b.centre;
     const float hw = std::fabs(b.halfWidth), hh = std::fabs(b.halfHeight);
     const float m = Margin * m_cell;
+    // A product with the inverse may round differently from the quotient; the
+    // margin covers that too.
     auto cell = [this](float v, float origin) {
-        return static_cast<int>(std::floor((v - origin) / m_cell));
+        const float f = (v - origin) * m_inverseCell;
+        const int i = static_cast<int>(f); // the floor, without a library call
+        return f < static_cast<float>(i) ? i - 1 : i;
     };
     r.x0 = std::max(0, cell(c.x - hw - m, m_originX));
     r.y0 = std::max(0, cell(c.y - hh - m, m_originY));
@@ -75,15 +79,18 @@ void StaticGrid::Build(const std::vector<Box>& boxes) {
     }
     m_originX = minX - m_cell / 2;
     m_originY = minY - m_cell / 2;
+    m_inverseCell = 1.0f / m_cell;
 
     // Counting sort into the flat array: count per cell, then fill in box order,
     // which leaves every cell's slice ascending.
     const size_t cells = static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows);
     m_cellStart.assign(cells + 1, 0);
+    m_ranges.resize(boxes.size());
     for (uint32_t i = 0; i < boxes.size(); ++i) {
-        CellRange r;
+        CellRange& r = m_ranges[i];
         if (!PlacedRange(boxes[i], r)) {
             m_unplaced.push_back(i);
+            r = {0, 0, -1, -1}; // no cells
             continue;
         }
         for (int y = r.y0; y <= r.y1; ++y)
@@ -96,9 +103,7 @@ void StaticGrid::Build(const std::vector<Box>& boxes) {
     // Filling moves each cell's start to its end, that is to the next cell's
     // start; one shift afterwards puts the starts back.
     for (uint32_t i = 0; i < boxes.size(); ++i) {
-        CellRange r;
-        if (!PlacedRange(boxes[i], r))
-            continue;
+        const CellRange& r = m_ranges[i];
         for (int y = r.y0; y <= r.y1; ++y)
             for (int x = r.x0; x <= r.x1; ++x)
                 m_entries[m_cellStart[static_cast<size_t>(y) * m_columns + x]++] = i;

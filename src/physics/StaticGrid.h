@@ -38,11 +38,13 @@ private:
     bool PlacedRange(const Box& box, CellRange& out) const;
 
     float m_cell = 64;        // cell edge in world units
+    float m_inverseCell = 1.0f / 64;
     float m_originX = 0, m_originY = 0;
     int m_columns = 0, m_rows = 0;
     std::vector<uint32_t> m_cellStart; // per cell, its first entry in m_entries; one more at the end
     std::vector<uint32_t> m_entries;   // box indices, cell after cell, ascending within each
     std::vector<uint32_t> m_unplaced;  // boxes every query must see
     std::vector<uint32_t> m_seen;      // per box: the last query that took it
+    std::vector<CellRange> m_ranges;   // per box while building
     uint32_t m_query = 0;
 };
