@@ -7,6 +7,7 @@
 #include "render/SpriteFont.h"
 #include "render/Text.h"
 #include "render/Texture.h"
+#include "render/TextureLoader.h"
 #include <algorithm>
 #include <cstdio>
 
@@ -139,6 +140,10 @@ void Graphics::SetEnvironmentColour(Vec4 colour) {
 void Graphics::BeginFrame() {
     if (!device)
         return;
+    // Images the loader's workers finished go up between frames, so few wait
+    // decoded in memory at once.
+    if (TextureLoader* textures = GetEngine().textures)
+        textures->UploadDecoded();
     device->Clear(RenderTarget::SceneBuffer, 0, clearColour);
     device->Clear(RenderTarget::BackBuffer, 0, {0, 0, 0, 0});
     device->Clear(RenderTarget::Auxiliary, 0, {0, 0, 0, 0});

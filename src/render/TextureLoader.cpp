@@ -3,8 +3,10 @@
 #include "core/Engine.h"
 #include "render/Graphics.h"
 #include <rapidjson/document.h>
+#include "render/MipChain.h"
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
 
 namespace {
 GraphicsDevice* Device() {
@@ -13,22 +15,14 @@ GraphicsDevice* Device() {
 }
 } // namespace
 
-TextureLoader::~TextureLoader() {
+TextureLoader::~TextureLoader() { JoinWorkers(); }
+
+void TextureLoader::JoinWorkers() {
+    m_nextJob = m_jobs.size(); // nothing more to take
     for (std::thread& t : m_workers)
         if (t.joinable())
             t.join();
-}
-
-std::vector<TextureLoader::WorkerRange> TextureLoader::SplitWork(int entries, int workers) {
-    std::vector<WorkerRange> ranges(static_cast<size_t>(std::max(workers, 0)));
-    int rest = std::max(entries - AtOnceCount, 0);
-    int next = AtOnceCount;
-    for (int w = 0; w < workers; ++w) {
-        ranges[w].first = next;
-        ranges[w].count = rest / workers + (w < rest % workers ? 1 : 0);
-        next += ranges[w].count;
-    }
-    return ranges;
+    m_workers.clear();
 }
 
 std::string TextureLoader::CatalogueName(const std::string& path) {
@@ -105,65 +99,139 @@ bool TextureLoader::Load(const std::string& listPath) {
         }
     }
 
-    int n = static_cast<int>(m_entries.size());
-    for (int i = 0; i < std::min(n, AtOnceCount); ++i)
-        LoadOne(m_entries[i], true);
-    int workers = std::max(workerCount, 1);
-    for (const WorkerRange& range : SplitWork(n, workers)) {
-        if (range.count == 0)
-            continue;
-        m_workers.emplace_back([this, range] {
-            for (int i = range.first; i < range.first + range.count; ++i)
-                LoadOne(m_entries[i], false);
-        });
-    }
+    PlanJobs();
+    StartWorkers();
+    UploadUntil(Until::AtOnceDone); // the logo shows on the first frame
     AddBuiltIns();
     return true;
 }
 
-void TextureLoader::LoadOne(const Entry& entry, bool upload) {
-    if (!entry.valid)
-        return;
-    auto texture = std::make_unique<Texture>();
-    DecodedImage image;
-    // Lists written on Windows separate folders with backslashes.
-    std::string file = entry.path;
-    std::replace(file.begin(), file.end(), '\\', '/');
-    if (!DecodeImageFile(file, image)) {
-        std::printf("cannot load texture! %s \n", entry.path.c_str());
-        texture->name.clear();
-    } else {
-        texture->name = entry.path;
-        texture->width = image.width;
-        texture->height = image.height;
-        texture->format = TextureFormat::RGBA8_sRGB;
-        texture->hasImage = true;
+void TextureLoader::PlanJobs() {
+    JoinWorkers();
+    m_jobs.clear();
+    std::unordered_map<std::string, size_t> jobOf;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (!m_entries[i].valid)
+            continue;
+        std::string key = CatalogueName(m_entries[i].path);
+        auto [at, added] = jobOf.emplace(key, m_jobs.size());
+        if (added) {
+            m_jobs.push_back({i, std::move(key), 1, i < static_cast<size_t>(AtOnceCount)});
+        } else {
+            // A later entry of a name replaces the earlier one: only the last is decoded.
+            Job& job = m_jobs[at->second];
+            job.entry = i;
+            ++job.listed;
+        }
     }
-    texture->SetGrid(entry.row, entry.col);
-    GraphicsDevice* device = upload ? Device() : nullptr;
-    if (device && texture->hasImage)
-        texture->view = device->CreateTexture(image.width, image.height, TextureFormat::RGBA8_sRGB, image.pixels.data());
-
-    std::lock_guard<std::mutex> hold(m_lock);
-    std::string key = CatalogueName(entry.path);
-    bool hasImage = texture->hasImage;
-    Insert(std::move(texture), key);
-    if (hasImage && !upload)
-        m_pending.push_back({catalogue[key].get(), std::move(image)});
+    std::stable_partition(m_jobs.begin(), m_jobs.end(), [](const Job& j) { return j.atOnce; });
+    m_atOnceJobs = static_cast<size_t>(std::count_if(m_jobs.begin(), m_jobs.end(), [](const Job& j) { return j.atOnce; }));
+    m_nextJob = 0;
+    m_decoded.clear();
+    m_uploadedCount = m_uploadedAtOnce = 0;
 }
 
-// Caller holds the lock. A name listed twice keeps its record (and the pointers
-// already handed out) and takes the newer contents.
-void TextureLoader::Insert(std::unique_ptr<Texture> texture, const std::string& key) {
+void TextureLoader::StartWorkers() {
+    const size_t workers = std::min(static_cast<size_t>(std::max(workerCount, 1)), m_jobs.size());
+    for (size_t w = 0; w < workers; ++w) {
+        try {
+            m_workers.emplace_back([this] {
+                while (DecodeNext(m_jobs.size())) {
+                }
+            });
+        } catch (const std::system_error& e) {
+            // The main thread decodes what the workers that run do not take.
+            std::printf("Error creating thread: %d\n", e.code().value());
+            break;
+        }
+    }
+}
+
+bool TextureLoader::DecodeNext(size_t limit) {
+    size_t job = m_nextJob.load();
+    do {
+        if (job >= limit)
+            return false;
+    } while (!m_nextJob.compare_exchange_weak(job, job + 1));
+    Decoded decoded;
+    decoded.job = job;
+    // Lists written on Windows separate folders with backslashes.
+    std::string file = m_entries[m_jobs[job].entry].path;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    decoded.ok = DecodeImageFile(file, decoded.image);
+    if (decoded.ok)
+        decoded.levels = BuildMipChain(decoded.image.width, decoded.image.height, decoded.image.pixels);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_decoded.push_back(std::move(decoded));
+    }
+    m_decodedOne.notify_one();
+    return true;
+}
+
+void TextureLoader::UploadDecoded() {
+    if (m_uploadedCount < m_jobs.size())
+        UploadUntil(Until::Ready);
+}
+
+void TextureLoader::UploadUntil(Until until) {
+    const size_t jobs = until == Until::AllDone ? m_jobs.size() : m_atOnceJobs;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_uploading.swap(m_decoded);
+        }
+        for (Decoded& d : m_uploading)
+            Upload(d);
+        m_uploading.clear();
+        const size_t done = until == Until::AllDone ? m_uploadedCount : m_uploadedAtOnce;
+        if (until == Until::Ready || done == jobs)
+            return;
+        // Waiting is time the main thread can decode in, too.
+        if (!DecodeNext(jobs)) {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_decodedOne.wait(hold, [this] { return !m_decoded.empty(); });
+        }
+    }
+}
+
+void TextureLoader::Upload(Decoded& d) {
+    const Job& job = m_jobs[d.job];
+    const Entry& entry = m_entries[job.entry];
+    auto texture = std::make_unique<Texture>();
+    if (!d.ok) {
+        std::printf("cannot load texture! %s \n", entry.path.c_str());
+    } else {
+        texture->name = entry.path;
+        texture->width = d.image.width;
+        texture->height = d.image.height;
+        texture->format = TextureFormat::RGBA8_sRGB;
+        texture->hasImage = true;
+        if (GraphicsDevice* device = Device())
+            texture->view = device->CreateTextureWithMips(d.image.width, d.image.height, TextureFormat::RGBA8_sRGB,
+                                                          d.image.pixels.data(), d.levels);
+    }
+    texture->SetGrid(entry.row, entry.col);
+    d.image = {}; // the pixels now live on the GPU
+    Insert(std::move(texture), job.key, job.listed);
+    ++m_uploadedCount;
+    m_uploadedAtOnce += d.job < m_atOnceJobs;
+}
+
+// A name inserted again keeps its record (and the pointers already handed out)
+// and takes the newer contents; the older texture goes. Main thread only.
+void TextureLoader::Insert(std::unique_ptr<Texture> texture, const std::string& key, int listed) {
     auto it = catalogue.find(key);
     if (it == catalogue.end()) {
         catalogue.emplace(key, std::move(texture));
     } else {
         if (GraphicsDevice* device = Device())
-            device->DestroyTexture(it->second->view);
+            if (it->second->view != texture->view)
+                device->DestroyTexture(it->second->view);
         *it->second = *texture;
     }
-    names.push_back(key);
+    for (int i = 0; i < listed; ++i)
+        names.push_back(key);
 }
 
 void TextureLoader::AddBuiltIns() {
@@ -175,12 +243,11 @@ void TextureLoader::AddBuiltIns() {
     const Solid solids[] = {{"white_pixel", {0xFF, 0xFF, 0xFF, 0xFF}},
                             {"GreyOut", {0x00, 0x00, 0x00, 0xBF}},
                             {"blank", {0x00, 0x00, 0x00, 0x00}}};
-    std::lock_guard<std::mutex> hold(m_lock);
     for (const Solid& s : solids) {
         std::unique_ptr<Texture> t(graphics ? graphics->CreateSolidTexture(s.name, s.rgba) : new Texture());
         t->name = s.name;
         t->width = t->height = 1;
-        Insert(std::move(t), s.name);
+        Insert(std::move(t), s.name, 1);
     }
     auto target = std::make_unique<Texture>();
     target->name = "TileSetRT";
@@ -190,23 +257,12 @@ void TextureLoader::AddBuiltIns() {
         target->height = static_cast<uint32_t>(device->auxHeight);
         target->format = TextureFormat::RGBA16F;
     }
-    Insert(std::move(target), "TileSetRT");
+    Insert(std::move(target), "TileSetRT", 1);
 }
 
 void TextureLoader::FinishLoading() {
-    for (std::thread& t : m_workers)
-        if (t.joinable())
-            t.join();
-    m_workers.clear();
-    GraphicsDevice* device = Device();
-    for (Pending& p : m_pending)
-        if (device)
-            p.texture->view = device->CreateTexture(p.image.width, p.image.height, TextureFormat::RGBA8_sRGB,
-                                                    p.image.pixels.data());
-    m_pending.clear();
-    for (auto& entry : catalogue)
-        if (device && entry.second->hasImage && entry.second->view)
-            device->GenerateMips(entry.second->view);
+    UploadUntil(Until::AllDone);
+    JoinWorkers();
 }
 
 void TextureLoader::BuildPairs() {
@@ -225,14 +281,12 @@ void TextureLoader::BuildPairs() {
         record->layerCount = 2;
         record->frameCount = std::max(tex0->frameCount, tex1->frameCount);
         record->hasImage = false; // its views belong to the layers' own records
-        std::lock_guard<std::mutex> hold(m_lock);
-        Insert(std::move(record), pair.name);
+        Insert(std::move(record), pair.name, 1);
     }
     std::sort(names.begin(), names.end());
 }
 
 Texture* TextureLoader::Find(const std::string& name, bool report) {
-    std::lock_guard<std::mutex> hold(m_lock);
     auto it = catalogue.find(name);
     if (it != catalogue.end())
         return it->second.get();
