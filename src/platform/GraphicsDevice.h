@@ -106,6 +106,8 @@ public:
             GenerateMips(texture);
         return texture;
     }
+    // How many of a texture's levels sampling may use, from level 0.
+    virtual void UseMipLevels(uint32_t texture, uint32_t levels) {}
     virtual void DestroyTexture(uint32_t texture) = 0;
 
     // Buffers: vertex or 32-bit index data; null data makes an empty buffer.

@@ -26,18 +26,42 @@ const SrgbTables& Tables() {
     return tables;
 }
 
+// Where a destination texel's centre falls in the source, as the two source
+// texels around it and the weight of the second.
+struct Tap {
+    uint32_t a, b;
+    float weight;
+};
+Tap TapAt(uint32_t i, uint32_t source, uint32_t destination) {
+    const float at = (static_cast<float>(i) + 0.5f) * static_cast<float>(source) / static_cast<float>(destination) - 0.5f;
+    const float clamped = std::clamp(at, 0.0f, static_cast<float>(source - 1));
+    const uint32_t a = static_cast<uint32_t>(clamped);
+    return {a, std::min(a + 1, source - 1), clamped - static_cast<float>(a)};
+}
+
 void HalveLevel(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* dst, uint32_t dw, uint32_t dh) {
     const SrgbTables& t = Tables();
     for (uint32_t y = 0; y < dh; ++y) {
-        const uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        const Tap ty = TapAt(y, h, dh);
         for (uint32_t x = 0; x < dw; ++x) {
-            const uint32_t x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-            const uint8_t* q[4] = {src + (static_cast<size_t>(y0) * w + x0) * 4, src + (static_cast<size_t>(y0) * w + x1) * 4,
-                                   src + (static_cast<size_t>(y1) * w + x0) * 4, src + (static_cast<size_t>(y1) * w + x1) * 4};
+            const Tap tx = TapAt(x, w, dw);
+            const uint8_t* q[4] = {src + (static_cast<size_t>(ty.a) * w + tx.a) * 4,
+                                   src + (static_cast<size_t>(ty.a) * w + tx.b) * 4,
+                                   src + (static_cast<size_t>(ty.b) * w + tx.a) * 4,
+                                   src + (static_cast<size_t>(ty.b) * w + tx.b) * 4};
+            const float weights[4] = {(1 - tx.weight) * (1 - ty.weight), tx.weight * (1 - ty.weight),
+                                      (1 - tx.weight) * ty.weight, tx.weight * ty.weight};
             uint8_t* out = dst + (static_cast<size_t>(y) * dw + x) * 4;
-            for (int c = 0; c < 3; ++c)
-                out[c] = t.Encode((t.linear[q[0][c]] + t.linear[q[1][c]] + t.linear[q[2][c]] + t.linear[q[3][c]]) * 0.25f);
-            out[3] = static_cast<uint8_t>((q[0][3] + q[1][3] + q[2][3] + q[3][3] + 2) / 4);
+            for (int c = 0; c < 3; ++c) {
+                float light = 0;
+                for (int k = 0; k < 4; ++k)
+                    light += weights[k] * t.linear[q[k][c]];
+                out[c] = t.Encode(light);
+            }
+            float alpha = 0;
+            for (int k = 0; k < 4; ++k)
+                alpha += weights[k] * static_cast<float>(q[k][3]);
+            out[3] = static_cast<uint8_t>(std::lround(alpha));
         }
     }
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Mip chains made on the CPU, so that the texture loader's workers build them
 // beside the decoding and the main thread only uploads. Each level halves the
-// one before (rounded down, at least one texel) down to 1 x 1. A texel is the
-// average of the 2 x 2 texels under it (an odd last row or column is left out):
-// colour averaged as light, that is sRGB decoded, averaged and encoded again,
-// alpha as it is, the way a GPU filters an sRGB texture.
+// one before (rounded down, at least one texel) down to 1 x 1. Each texel is the
+// level above sampled bilinearly at the texel's centre, as a GPU's mip
+// generation draws it: the average of the 2 x 2 texels under it where the size
+// is even, and a blend that stretches the level across where it is odd. Colour
+// is filtered as light (sRGB decoded, filtered, encoded again), alpha as it is.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "render/TextureLoader.h"
-#include "core/JsonFile.h"
 #include "core/Engine.h"
+#include "core/JsonFile.h"
 #include "render/Graphics.h"
-#include <rapidjson/document.h>
 #include "render/MipChain.h"
+#include <rapidjson/document.h>
 #include <algorithm>
 #include <cstdio>
 #include <system_error>
@@ -15,14 +15,19 @@ GraphicsDevice* Device() {
 }
 } // namespace
 
-TextureLoader::~TextureLoader() { JoinWorkers(); }
+TextureLoader::~TextureLoader() { StopWorkers(); }
 
-void TextureLoader::JoinWorkers() {
-    m_nextJob = m_jobs.size(); // nothing more to take
+void TextureLoader::StopWorkers() {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stop = true;
+    }
+    m_work.notify_all();
     for (std::thread& t : m_workers)
         if (t.joinable())
             t.join();
     m_workers.clear();
+    m_stop = false;
 }
 
 std::string TextureLoader::CatalogueName(const std::string& path) {
@@ -101,13 +106,15 @@ bool TextureLoader::Load(const std::string& listPath) {
 
     PlanJobs();
     StartWorkers();
+    for (size_t job = 0; job < m_atOnceJobs; ++job)
+        Enqueue(job);
     UploadUntil(Until::AtOnceDone); // the logo shows on the first frame
     AddBuiltIns();
     return true;
 }
 
 void TextureLoader::PlanJobs() {
-    JoinWorkers();
+    StopWorkers();
     m_jobs.clear();
     std::unordered_map<std::string, size_t> jobOf;
     for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -126,33 +133,93 @@ void TextureLoader::PlanJobs() {
     }
     std::stable_partition(m_jobs.begin(), m_jobs.end(), [](const Job& j) { return j.atOnce; });
     m_atOnceJobs = static_cast<size_t>(std::count_if(m_jobs.begin(), m_jobs.end(), [](const Job& j) { return j.atOnce; }));
-    m_nextJob = 0;
+    m_state = std::make_unique<std::atomic<uint8_t>[]>(m_jobs.size());
+    for (size_t j = 0; j < m_jobs.size(); ++j)
+        m_state[j] = Idle;
+    m_views.assign(m_jobs.size(), 0);
+    m_levels.assign(m_jobs.size(), 1);
+    m_finished = false;
+    m_queue.clear();
+    m_queue.reserve(m_jobs.size()); // each job is queued at most once: no allocation later
+    m_queueHead = 0;
+    m_asked = m_uploaded = m_uploadedAtOnce = 0;
     m_decoded.clear();
-    m_uploadedCount = m_uploadedAtOnce = 0;
+    m_decoded.reserve(m_jobs.size());
+    m_uploading.reserve(m_jobs.size());
+
+    // Every name has its record from the start; its image comes with its first use.
+    for (size_t j = 0; j < m_jobs.size(); ++j) {
+        Job& job = m_jobs[j];
+        const Entry& entry = m_entries[job.entry];
+        auto texture = std::make_unique<Texture>();
+        texture->name = entry.path;
+        texture->SetGrid(entry.row, entry.col);
+        texture->format = TextureFormat::RGBA8_sRGB;
+        texture->loader = this;
+        texture->imageJob = static_cast<int32_t>(j);
+        Insert(std::move(texture), job.key, job.listed);
+        job.record = catalogue[job.key].get();
+    }
 }
 
 void TextureLoader::StartWorkers() {
-    const size_t workers = std::min(static_cast<size_t>(std::max(workerCount, 1)), m_jobs.size());
-    for (size_t w = 0; w < workers; ++w) {
+    for (int w = 0; w < std::max(workerCount, 1); ++w) {
         try {
-            m_workers.emplace_back([this] {
-                while (DecodeNext(m_jobs.size())) {
-                }
-            });
+            m_workers.emplace_back([this] { WorkerLoop(); });
         } catch (const std::system_error& e) {
-            // The main thread decodes what the workers that run do not take.
+            // The main thread decodes what no worker takes.
             std::printf("Error creating thread: %d\n", e.code().value());
             break;
         }
     }
 }
 
-bool TextureLoader::DecodeNext(size_t limit) {
-    size_t job = m_nextJob.load();
-    do {
-        if (job >= limit)
+void TextureLoader::WorkerLoop() {
+    for (;;) {
+        size_t job;
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_work.wait(hold, [this] { return m_stop || m_queueHead < m_queue.size(); });
+            if (m_stop)
+                return;
+            job = m_queue[m_queueHead++];
+            if (m_state[job] != Queued)
+                continue; // the main thread took it meanwhile
+            m_state[job] = Decoding;
+        }
+        Decode(job);
+    }
+}
+
+bool TextureLoader::Enqueue(size_t job) {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_state[job] != Idle)
             return false;
-    } while (!m_nextJob.compare_exchange_weak(job, job + 1));
+        m_state[job] = Queued;
+        m_queue.push_back(job);
+        ++m_asked;
+    }
+    m_work.notify_one();
+    return true;
+}
+
+bool TextureLoader::DecodeQueued() {
+    size_t job;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        while (m_queueHead < m_queue.size() && m_state[m_queue[m_queueHead]] != Queued)
+            ++m_queueHead;
+        if (m_queueHead == m_queue.size())
+            return false;
+        job = m_queue[m_queueHead++];
+        m_state[job] = Decoding;
+    }
+    Decode(job);
+    return true;
+}
+
+void TextureLoader::Decode(size_t job) {
     Decoded decoded;
     decoded.job = job;
     // Lists written on Windows separate folders with backslashes.
@@ -163,19 +230,35 @@ bool TextureLoader::DecodeNext(size_t limit) {
         decoded.levels = BuildMipChain(decoded.image.width, decoded.image.height, decoded.image.pixels);
     {
         std::lock_guard<std::mutex> hold(m_lock);
+        m_state[job] = ToUpload;
         m_decoded.push_back(std::move(decoded));
     }
-    m_decodedOne.notify_one();
-    return true;
+    m_decodedOne.notify_all();
+}
+
+uint32_t TextureLoader::Resident(const Texture& texture) {
+    if (texture.imageJob < 0 || texture.loader != this)
+        return texture.view;
+    const size_t job = static_cast<size_t>(texture.imageJob);
+    if (m_state[job] != Done) {
+        if (Enqueue(job)) // nobody asked before: decode it here rather than wait for a worker
+            DecodeQueued();
+        UploadUntil(Until::Job, job);
+    }
+    return m_views[job];
+}
+
+void TextureLoader::Prefetch(const Texture& texture) {
+    if (texture.imageJob >= 0 && texture.loader == this && m_state[static_cast<size_t>(texture.imageJob)] == Idle)
+        Enqueue(static_cast<size_t>(texture.imageJob));
 }
 
 void TextureLoader::UploadDecoded() {
-    if (m_uploadedCount < m_jobs.size())
+    if (m_uploaded < m_asked)
         UploadUntil(Until::Ready);
 }
 
-void TextureLoader::UploadUntil(Until until) {
-    const size_t jobs = until == Until::AllDone ? m_jobs.size() : m_atOnceJobs;
+void TextureLoader::UploadUntil(Until until, size_t job) {
     for (;;) {
         {
             std::lock_guard<std::mutex> hold(m_lock);
@@ -184,11 +267,14 @@ void TextureLoader::UploadUntil(Until until) {
         for (Decoded& d : m_uploading)
             Upload(d);
         m_uploading.clear();
-        const size_t done = until == Until::AllDone ? m_uploadedCount : m_uploadedAtOnce;
-        if (until == Until::Ready || done == jobs)
+        const bool done = until == Until::Ready                                  ? true
+                          : until == Until::Job                                  ? m_state[job] == Done
+                          : until == Until::AtOnceDone                           ? m_uploadedAtOnce == m_atOnceJobs
+                                                                                 : m_uploaded == m_asked;
+        if (done)
             return;
         // Waiting is time the main thread can decode in, too.
-        if (!DecodeNext(jobs)) {
+        if (!DecodeQueued()) {
             std::unique_lock<std::mutex> hold(m_lock);
             m_decodedOne.wait(hold, [this] { return !m_decoded.empty(); });
         }
@@ -198,23 +284,28 @@ void TextureLoader::UploadUntil(Until until) {
 void TextureLoader::Upload(Decoded& d) {
     const Job& job = m_jobs[d.job];
     const Entry& entry = m_entries[job.entry];
-    auto texture = std::make_unique<Texture>();
+    Texture& texture = *job.record;
     if (!d.ok) {
         std::printf("cannot load texture! %s \n", entry.path.c_str());
+        texture.name.clear();
     } else {
-        texture->name = entry.path;
-        texture->width = d.image.width;
-        texture->height = d.image.height;
-        texture->format = TextureFormat::RGBA8_sRGB;
-        texture->hasImage = true;
-        if (GraphicsDevice* device = Device())
-            texture->view = device->CreateTextureWithMips(d.image.width, d.image.height, TextureFormat::RGBA8_sRGB,
-                                                          d.image.pixels.data(), d.levels);
+        texture.width = d.image.width;
+        texture.height = d.image.height;
+        texture.hasImage = true;
+        if (GraphicsDevice* device = Device()) {
+            texture.view = device->CreateTextureWithMips(d.image.width, d.image.height, TextureFormat::RGBA8_sRGB,
+                                                         d.image.pixels.data(), d.levels);
+            // The logo's images show without their mips until loading finishes,
+            // as they always have; their chains are in place already.
+            if (!m_finished)
+                device->UseMipLevels(texture.view, 1);
+        }
+        m_levels[d.job] = d.levels;
     }
-    texture->SetGrid(entry.row, entry.col);
     d.image = {}; // the pixels now live on the GPU
-    Insert(std::move(texture), job.key, job.listed);
-    ++m_uploadedCount;
+    m_views[d.job] = texture.view;
+    m_state[d.job] = Done;
+    ++m_uploaded;
     m_uploadedAtOnce += d.job < m_atOnceJobs;
 }
 
@@ -261,8 +352,20 @@ void TextureLoader::AddBuiltIns() {
 }
 
 void TextureLoader::FinishLoading() {
-    UploadUntil(Until::AllDone);
-    JoinWorkers();
+    UploadUntil(Until::AllAskedDone);
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (GraphicsDevice* device = Device())
+        for (size_t job = 0; job < m_jobs.size(); ++job)
+            if (m_views[job])
+                device->UseMipLevels(m_views[job], m_levels[job]);
+}
+
+void TextureLoader::LoadEverything() {
+    for (size_t job = 0; job < m_jobs.size(); ++job)
+        Enqueue(job);
+    FinishLoading();
 }
 
 void TextureLoader::BuildPairs() {

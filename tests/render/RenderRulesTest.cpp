@@ -94,8 +94,9 @@ TEST(RenderRules, FrameAndFlipUV) {
     EXPECT_EQ(uv1, (UVRect{0.5f, 1, 0.25f, 0})); // a pair's override sets layer 1
 }
 
-// Mip levels halve down to 1 x 1; colour is averaged as light, alpha as it is.
-TEST(RenderRules, MipChainsAverageLightNotBytes) {
+// Mip levels halve down to 1 x 1; colour is filtered as light, alpha as it is;
+// an odd size is stretched across the level below, as GPUs generate mips.
+TEST(RenderRules, MipChainsFilterLightNotBytes) {
     const struct {
         uint32_t w, h, levels;
     } sizes[] = {{1, 1, 1}, {2, 1, 2}, {5, 3, 3}, {1024, 410, 11}, {1920, 1080, 11}};
@@ -103,16 +104,18 @@ TEST(RenderRules, MipChainsAverageLightNotBytes) {
         EXPECT_EQ(MipLevelCount(c.w, c.h), c.levels) << c.w << " x " << c.h;
     EXPECT_EQ(MipChainBytes(4, 2), 4u * 2 * 4 + 2 * 1 * 4 + 1 * 1 * 4);
 
-    // Black and white side by side: half the light is sRGB 188, not 128.
-    std::vector<uint8_t> pixels = {0, 0, 0, 0, 255, 255, 255, 255, 90, 90, 90, 90};
-    ASSERT_EQ(BuildMipChain(3, 1, pixels), 2u);
-    ASSERT_EQ(pixels.size(), 3u * 4 + 4);
-    const uint8_t* level1 = &pixels[12];
-    EXPECT_EQ(level1[0], 188); // the odd last column is left out
-    EXPECT_EQ(level1[2], 188);
-    EXPECT_EQ(level1[3], 128);
-    std::vector<uint8_t> grey(4 * 4 * 4, 77);
-    BuildMipChain(4, 4, grey);
+    // Transparent black and opaque white side by side: half the light is sRGB 188, not 128.
+    std::vector<uint8_t> pair = {0, 0, 0, 0, 255, 255, 255, 255};
+    ASSERT_EQ(BuildMipChain(2, 1, pair), 2u);
+    ASSERT_EQ(pair.size(), 2u * 4 + 4);
+    EXPECT_EQ(pair[8], 188);
+    EXPECT_EQ(pair[11], 128);
+    // Three texels onto one: its centre falls on the middle texel.
+    std::vector<uint8_t> three = {0, 0, 0, 0, 90, 91, 92, 93, 255, 255, 255, 255};
+    BuildMipChain(3, 1, three);
+    EXPECT_EQ(std::vector<uint8_t>(three.begin() + 12, three.end()), (std::vector<uint8_t>{90, 91, 92, 93}));
+    std::vector<uint8_t> grey(5 * 3 * 4, 77);
+    BuildMipChain(5, 3, grey);
     EXPECT_TRUE(std::all_of(grey.begin(), grey.end(), [](uint8_t v) { return v == 77; })); // flat stays flat
 }
 
@@ -275,6 +278,14 @@ TEST(RenderRules, NamesListedTwiceAreDecodedOnceOnTheMainThreadsTerms) {
     EXPECT_NE(sheet->view, 0u);
     loader.FinishLoading();
     loader.BuildPairs();
+    EXPECT_EQ(device->images, 2) << "six.tga waits for its first draw";
+    Texture* six = loader.Find("six.tga");
+    ASSERT_NE(six, nullptr);
+    EXPECT_EQ(six->view, 0u);
+    const uint32_t view = TextureView(six);
+    EXPECT_NE(view, 0u);
+    EXPECT_EQ(six->view, view);
+    EXPECT_EQ(TextureView(six), view);
     EXPECT_EQ(device->images, 3);
     EXPECT_EQ(loader.Find("sheet.tga"), sheet);
     EXPECT_EQ(sheet->frameCount, 4);

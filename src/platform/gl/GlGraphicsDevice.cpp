@@ -339,6 +339,12 @@ public:
         return texture;
     }
 
+    void UseMipLevels(uint32_t texture, uint32_t levels) override {
+        BindForUpload(texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(std::max(levels, 1u) - 1));
+        BindForUpload(0);
+    }
+
     void GenerateMips(uint32_t texture) override {
         BindForUpload(texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
