@@ -8,6 +8,7 @@
 #include "core/SceneManager.h"
 #include "support/EngineDriver.h"
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
@@ -93,6 +94,9 @@ TEST(SteadyFrameAllocationTest, NoShippedRoomAllocatesInASteadyFrame) {
         driver.Step(SettleFrames);
         ASSERT_EQ(levels.currentLevel, room);
         const long allocations = AllocationsOver(driver, CountedFrames);
+        // One line a room, for the benchmarks' report (bench/run).
+        std::printf("steady frame allocations: room \"%s\": %.2f a frame (%ld in %d frames)\n", room.c_str(),
+                    static_cast<double>(allocations) / CountedFrames, allocations, CountedFrames);
         if (allocations)
             faults << "room \"" << room << "\": " << allocations << " heap allocations in " << CountedFrames
                    << " steady frames\n";
