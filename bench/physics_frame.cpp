@@ -95,32 +95,30 @@ struct EngineRoom {
         dynamics.gravity = Gravity;
         dynamics.friction = Friction;
         for (const SceneBox& b : scene.blocks) {
-            Entity e = world.CreateEntity("Block", 0);
-            Transform t;
-            t.position = {b.x, b.y};
-            world.AddComponent(e, t);
-            Collider c;
-            c.isStatic = true;
-            c.HalfWidth = b.hw;
-            c.HalfHeight = b.hh;
+            Collider& c = Place("Block", b, true);
             c.Tag = 7;
-            store.Insert(*static_cast<Collider*>(world.AddComponent(e, c)));
+            store.Insert(c);
         }
         for (const SceneBox& b : scene.bodies) {
-            Entity e = world.CreateEntity("Box", 0);
-            Transform t;
-            t.position = {b.x, b.y};
-            world.AddComponent(e, t);
-            Collider c;
-            c.HalfWidth = b.hw;
-            c.HalfHeight = b.hh;
-            world.AddComponent(e, c);
+            const Entity e = Place("Box", b, false).entity;
             RigidBody body;
             body.Weight = b.weight;
             world.AddComponent(e, body);
         }
         for (int i = 0; i < 120; ++i) // settle in
             Frame();
+    }
+    // An entity with a transform at the box and a collider of its size.
+    Collider& Place(const char* name, const SceneBox& b, bool isStatic) {
+        const Entity e = world.CreateEntity(name, 0);
+        Transform t;
+        t.position = {b.x, b.y};
+        world.AddComponent(e, t);
+        Collider c;
+        c.isStatic = isStatic;
+        c.HalfWidth = b.hw;
+        c.HalfHeight = b.hh;
+        return *static_cast<Collider*>(world.AddComponent(e, c));
     }
     void Use() {
         Engine& e = GetEngine();
