@@ -21,7 +21,8 @@ struct Texture {
     TextureFormat format = TextureFormat::None;
     Mat4 uvMatrix;          // scratch for the current frame's rectangle
     int32_t layerCount = 1; // 2 for a pair
-    uint32_t view = 0;      // device texture handle; 0 draws untextured
+    uint32_t view = 0;      // device texture handle; 0 draws untextured. An image of the
+                            // list has none until its first draw: bind through TextureView()
     bool hasImage = false;  // an image of the list, decoded
     std::shared_ptr<Texture> second; // layer 1 of a pair
     // An image of the list is decoded on its first draw: its loader and job

@@ -179,6 +179,11 @@ public:
             const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
             glBufferStorage(GL_UNIFORM_BUFFER, bytes, nullptr, flags);
             m_mapped = static_cast<uint8_t*>(glMapBufferRange(GL_UNIFORM_BUFFER, 0, bytes, flags));
+            if (!m_mapped) { // immutable storage takes no glBufferData: start again
+                glDeleteBuffers(1, &m_buffer);
+                glGenBuffers(1, &m_buffer);
+                glBindBuffer(GL_UNIFORM_BUFFER, m_buffer);
+            }
         }
         if (!m_mapped)
             glBufferData(GL_UNIFORM_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
