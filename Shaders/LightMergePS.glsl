@@ -10,7 +10,13 @@ uniform sampler2D tex4;
 in vec2 vScreen;
 out vec4 outColour;
 void main() {
+#ifdef NO_LIGHT_MAPS
+    // The variant the merge uses while every light target is clear: the sums
+    // below fold away, and adding 0 changes no value, so the pixels are the same.
+    const int lightCount = 0;
+#else
     int lightCount = floatBitsToInt(param0);
+#endif
     vec4 scene = texture(tex0, vScreen);
     // The first light viewport is the top-left quarter; GL rows run bottom-up.
     vec2 luv = vec2(vScreen.x * 0.25, 0.75 + vScreen.y * 0.25);

@@ -1,6 +1,7 @@
-// Loads the whole texture list with one worker and with eight; the ratio is the
-// speed-up of decoding in parallel. Runs in the game folder (the list's paths are
-// relative to it); uploads go to the null device so only decoding is measured.
+// Decodes the whole texture list (images and their mip chains) with one worker
+// and with eight; the ratio is the speed-up of decoding in parallel. Runs in the
+// game folder (the list's paths are relative to it); uploads go to the null
+// device so only decoding is measured.
 #include "core/Engine.h"
 #include "render/Graphics.h"
 #include "render/TextureLoader.h"
@@ -20,7 +21,7 @@ void LoadList(benchmark::State& state) {
         TextureLoader loader;
         loader.workerCount = static_cast<int>(state.range(0));
         loader.Load();
-        loader.FinishLoading();
+        loader.LoadEverything();
         loader.BuildPairs();
         benchmark::DoNotOptimize(loader.catalogue.size());
     }

@@ -100,14 +100,16 @@ bool SoundCatalogue::Load() {
         documentOrder.push_back(&added.first->first);
     }
     std::sort(names.begin(), names.end());
-    // In document order: a file shared by two entries keeps the looping flag of
-    // the first.
-    SoundDevice& device = Device();
+    // In document order: a file shared by two entries keeps the flags of the
+    // first. The files load on the device's workers while start-up goes on.
+    std::vector<SoundDevice::Load> loads;
     for (const std::string* name : documentOrder) {
-        const SoundEntry& entry = entries[*name];
+        SoundEntry& entry = entries[*name];
+        entry.stream = entry.type == kMusic;
         for (const std::string& file : entry.paths)
-            device.LoadSound(file, entry.isLooping);
+            loads.push_back({file, entry.isLooping, entry.stream});
     }
+    Device().LoadInBackground(loads);
     return true;
 }
 

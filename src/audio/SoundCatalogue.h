@@ -23,7 +23,7 @@ struct SoundEntry {
     float volume = 1.0f;   // times the music or effect volume
     bool is3D = false;     // panned by the owner's position
     bool isLooping = false;
-    bool stream = false;   // always false: every file is decoded once, up front
+    bool stream = false;   // music: read from its file as it plays, not decoded up front
     std::vector<std::string> paths; // variants, one picked per play
     std::vector<DspEffect> effects;
     int32_t type = 0;      // 1 music, anything else a sound effect

@@ -1,6 +1,8 @@
 #include "audio/SoundDevice.h"
 #include "platform/al/SoundBackend.h"
+#include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <cstdio>
 #include <limits>
 
@@ -27,12 +29,69 @@ bool SoundDevice::Check(int result) {
     return false;
 }
 
-void SoundDevice::LoadSound(const std::string& path, bool looping) {
-    if (!m_backend || sounds.count(path))
+void SoundDevice::LoadInBackground(const std::vector<Load>& loads) {
+    FinishLoading();
+    if (!m_backend)
+        return;
+    std::set<std::string> named;
+    for (const auto& entry : m_sounds)
+        named.insert(entry.first);
+    for (const Load& load : loads)
+        if (named.insert(load.path).second)
+            m_loads.push_back(load);
+    m_read.assign(m_loads.size(), {});
+    m_nextLoad = 0;
+    // A handful of threads: the files are small, apart from the streams whose
+    // headers alone are read.
+    const size_t threads = std::min<size_t>(4, m_loads.size());
+    for (size_t t = 0; t < threads; ++t) {
+        try {
+            m_loaders.emplace_back([this] {
+                for (size_t i; (i = m_nextLoad++) < m_loads.size();)
+                    LoadFrom(i);
+            });
+        } catch (const std::system_error&) {
+            break; // what no thread takes is loaded by FinishLoading
+        }
+    }
+}
+
+void SoundDevice::LoadFrom(size_t i) {
+    m_read[i].result = ReadSampleFile(m_loads[i].path, m_loads[i].stream, m_backend->HeaderOnly(), m_read[i].file);
+}
+
+void SoundDevice::FinishLoading() {
+    if (m_loads.empty())
+        return;
+    for (std::thread& t : m_loaders)
+        t.join();
+    m_loaders.clear();
+    for (size_t i; (i = m_nextLoad++) < m_loads.size();)
+        LoadFrom(i);
+    for (size_t i = 0; i < m_loads.size(); ++i) {
+        SampleId sample = -1;
+        int result = m_read[i].result;
+        if (result == SoundOk)
+            result = m_backend->AddSample(std::move(m_read[i].file), m_loads[i].looping, sample);
+        if (Check(result))
+            m_sounds[m_loads[i].path] = sample;
+    }
+    m_loads.clear();
+    m_read.clear();
+}
+
+const std::map<std::string, int32_t>& SoundDevice::LoadedSounds() {
+    FinishLoading();
+    return m_sounds;
+}
+
+void SoundDevice::LoadSound(const std::string& path, bool looping, bool stream) {
+    FinishLoading();
+    if (!m_backend || m_sounds.count(path))
         return;
     SampleId sample = -1;
-    if (Check(m_backend->LoadSample(path, looping, sample)))
-        sounds[path] = sample;
+    if (Check(m_backend->LoadSample(path, looping, stream, sample)))
+        m_sounds[path] = sample;
 }
 
 int SoundDevice::Play(const std::string& path, float volume) {
@@ -40,11 +99,12 @@ int SoundDevice::Play(const std::string& path, float volume) {
     nextChannel = nextChannel == std::numeric_limits<int32_t>::max() ? 0 : nextChannel + 1;
     if (!m_backend)
         return channel;
-    auto sound = sounds.find(path);
-    if (sound == sounds.end()) {
+    FinishLoading();
+    auto sound = m_sounds.find(path);
+    if (sound == m_sounds.end()) {
         LoadSound(path, false);
-        sound = sounds.find(path);
-        if (sound == sounds.end())
+        sound = m_sounds.find(path);
+        if (sound == m_sounds.end())
             return channel;
     }
     // Started paused, so the volume is right from its first sample.
@@ -149,10 +209,11 @@ const std::string* SoundDevice::ChannelPath(int channel) const {
 }
 
 void SoundDevice::Shutdown() {
+    FinishLoading();
     if (!m_backend)
         return;
     m_backend->Release();
     m_backend.reset();
     channels.clear();
-    sounds.clear();
+    m_sounds.clear();
 }

@@ -58,10 +58,14 @@ bool AABBTree::QueryOverlaps(const Collider& b) {
 
     if (useIndex && m_snapshots.size() >= IndexFrom) {
         if (m_gridStale) {
-            m_grid.Build(m_snapshots);
+            std::vector<StaticGrid::Box> boxes;
+            boxes.reserve(m_snapshots.size());
+            for (const Collider& s : m_snapshots)
+                boxes.push_back(StaticGrid::BoxOf(s));
+            m_grid.Build(boxes);
             m_gridStale = false;
         }
-        if (m_grid.Candidates(b, m_candidates)) {
+        if (m_grid.Candidates(StaticGrid::BoxOf(b), m_candidates)) {
             for (uint32_t i : m_candidates) // ascending: insertion order
                 visit(m_snapshots[i]);
             return result;

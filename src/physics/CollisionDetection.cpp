@@ -5,6 +5,7 @@
 #include "physics/AABBTree.h"
 #include "physics/PhysicsRoom.h"
 #include "physics/RigidBody.h"
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -41,11 +42,77 @@ void CollisionDetection::Update(float dt) {
 }
 
 void CollisionDetection::NotifyContacts(const PhysicsRoom& room, const RigidBody& body) {
-    // A copy: observers run re-entrantly and must see the list as it is now. The
-    // scratch keeps its capacity, so a character in contact every frame allocates nothing.
-    m_notifyScratch.assign(body.contacts.begin(), body.contacts.end());
-    for (Entity other : m_notifyScratch)
+    // A copy: observers run re-entrantly and must see the list as it is now.
+    m_notified.assign(body.contacts.begin(), body.contacts.end());
+    for (Entity other : m_notified)
         Notify(MakeCollision(room, MsgPlayerContact, body.entity, other));
+}
+
+void CollisionDetection::BuildBroadPhase() {
+    m_gridBoxes.clear();
+    m_gridBodies.clear();
+    m_gridSlot.assign(m_bodyColliders.size(), -1);
+    for (size_t j = 0; j < m_bodyColliders.size(); ++j) {
+        const Collider* c = m_bodyColliders[j];
+        if (!c || !c->active)
+            continue;
+        m_gridSlot[j] = static_cast<int32_t>(m_gridBoxes.size());
+        m_gridBoxes.push_back(StaticGrid::BoxOf(*c));
+        m_gridBodies.push_back(static_cast<uint32_t>(j));
+    }
+    m_grid.Build(m_gridBoxes);
+    m_gridBuilt = true;
+}
+
+bool CollisionDetection::BroadPhaseStale(size_t i) const {
+    for (size_t j = i + 1; j < m_bodyColliders.size(); ++j) {
+        const Collider* c = m_bodyColliders[j];
+        const int32_t slot = c && c->active ? 0 : -1;
+        if ((slot < 0) != (m_gridSlot[j] < 0))
+            return true;
+        if (slot >= 0 && !(m_gridBoxes[static_cast<size_t>(m_gridSlot[j])] == StaticGrid::BoxOf(*c)))
+            return true;
+    }
+    return false;
+}
+
+bool CollisionDetection::LaterNeighbours(size_t i, const Collider& ca) {
+    if (!m_gridBuilt)
+        return false;
+    // A's reach as the earlier body: its box, or its proximity box where larger.
+    StaticGrid::Box reach = StaticGrid::BoxOf(ca);
+    if (ca.HasFat) {
+        reach.halfWidth = std::max(std::fabs(reach.halfWidth), std::fabs(ca.FatHalfWidth));
+        reach.halfHeight = std::max(std::fabs(reach.halfHeight), std::fabs(ca.FatHalfHeight));
+    }
+    if (!m_grid.Candidates(reach, m_partners))
+        return false;
+    // Grid boxes are in body order, so the partners come out ascending too.
+    size_t kept = 0;
+    for (uint32_t box : m_partners)
+        if (m_gridBodies[box] > i)
+            m_partners[kept++] = m_gridBodies[box];
+    m_partners.resize(kept);
+    return true;
+}
+
+void CollisionDetection::TestPair(const PhysicsRoom& room, std::vector<RigidBody>& bodies, size_t i,
+                                  const Collider& ca, size_t j) {
+    // Only A's mask is consulted.
+    const Collider* cb = m_bodyColliders[j];
+    if (!cb || !cb->active || !LayerAccepts(ca.Layer, cb->Tag))
+        return;
+    const float dx = std::fabs(ca.centre.x - cb->centre.x);
+    const float dy = std::fabs(ca.centre.y - cb->centre.y);
+    if (detectionPass && ca.HasFat && dx < cb->HalfWidth + ca.FatHalfWidth && dy < ca.FatHalfHeight + cb->HalfHeight)
+        Post(MakeCollision(room, MsgCollisionDetected, bodies[i].entity, bodies[j].entity));
+    // A trigger as the earlier body makes no contact; as the later one it does.
+    if (dx < cb->HalfWidth + ca.HalfWidth && dy < cb->HalfHeight + ca.HalfHeight && !ca.IsTrigger) {
+        bodies[i].collided = true;
+        bodies[j].collided = true;
+        bodies[i].contacts.push_back(bodies[j].entity);
+        bodies[j].contacts.push_back(bodies[i].entity);
+    }
 }
 
 void CollisionDetection::DetectPairs() {
@@ -60,6 +127,9 @@ void CollisionDetection::DetectPairs() {
     m_bodyColliders.resize(bodies.size());
     for (size_t i = 0; i < bodies.size(); ++i)
         m_bodyColliders[i] = room.colliders->Find(bodies[i].entity);
+    m_gridBuilt = false;
+    if (useBroadPhase && bodies.size() >= BroadPhaseFrom)
+        BuildBroadPhase();
 
     for (size_t i = 0; i < bodies.size(); ++i) {
         const Collider* live = m_bodyColliders[i];
@@ -68,30 +138,21 @@ void CollisionDetection::DetectPairs() {
         const Collider ca = *live; // the run works on copies taken as each body is visited
         const Entity a = bodies[i].entity;
 
-        // Pair loop: only A's mask is consulted.
-        for (size_t j = i + 1; j < bodies.size(); ++j) {
-            const Collider* cb = m_bodyColliders[j];
-            if (!cb || !cb->active || !LayerAccepts(ca.Layer, cb->Tag))
-                continue;
-            const float dx = std::fabs(ca.centre.x - cb->centre.x);
-            const float dy = std::fabs(ca.centre.y - cb->centre.y);
-            if (detectionPass && ca.HasFat && dx < cb->HalfWidth + ca.FatHalfWidth &&
-                dy < ca.FatHalfHeight + cb->HalfHeight)
-                Post(MakeCollision(room, MsgCollisionDetected, a, bodies[j].entity));
-            // A trigger as the earlier body makes no contact; as the later one it does.
-            if (dx < cb->HalfWidth + ca.HalfWidth && dy < cb->HalfHeight + ca.HalfHeight &&
-                !ca.IsTrigger) {
-                bodies[i].collided = true;
-                bodies[j].collided = true;
-                bodies[i].contacts.push_back(bodies[j].entity);
-                bodies[j].contacts.push_back(a);
-            }
+        if (LaterNeighbours(i, ca)) {
+            for (uint32_t j : m_partners)
+                TestPair(room, bodies, i, ca, j);
+        } else {
+            for (size_t j = i + 1; j < bodies.size(); ++j)
+                TestPair(room, bodies, i, ca, j);
         }
 
         // Player and clone bodies: every contact so far, also in the re-detection run.
         const uint32_t tag = static_cast<uint32_t>(ca.Tag);
-        if (tag == 0 || tag == 1)
+        if (tag == 0 || tag == 1) {
             NotifyContacts(room, bodies[i]);
+            if (m_gridBuilt && !m_notified.empty() && BroadPhaseStale(i))
+                BuildBroadPhase();
+        }
 
         if ((ca.Layer & Collider::StaticStoreBit) && store && store->QueryOverlaps(ca))
             bodies[i].collided = true;

@@ -9,10 +9,17 @@
 //   DetectPairs  bodies in array order: pair loop, player notification, static
 //                test, trigger change
 //   RayCast      nearest accepted box edge along a ray
+//
+// The pair loop tests body A against every later body B. With many bodies a grid
+// over the bodies (built at the start of each run) names the later bodies near
+// A instead, in array order, so contacts, messages and notifications come out
+// exactly as the plain loop gives them. Observers may move bodies while they
+// are told of a contact; the grid is rebuilt when one did.
 #include "core/ISystem.h"
 #include "core/Math.h"
 #include "ecs/Component.h"
 #include "ecs/Observer.h"
+#include "physics/StaticGrid.h"
 #include <cstdint>
 #include <vector>
 
@@ -36,8 +43,28 @@ public:
     // runs without it.
     bool detectionPass = false;
 
+    // Later bodies through the grid; off: the plain pair loop (the tests compare them).
+    bool useBroadPhase = true;
+    // Below this many bodies the plain loop is cheaper than building the grid.
+    static constexpr size_t BroadPhaseFrom = 16;
+
 private:
-    std::vector<Collider*> m_bodyColliders; // scratch of DetectPairs, per body index
-    std::vector<Entity> m_notifyScratch;    // the contacts being reported to the observers
+    void TestPair(const PhysicsRoom& room, std::vector<RigidBody>& bodies, size_t i, const Collider& ca,
+                  size_t j);
+    // The pair-loop partners of body i, ascending, into m_partners; false: every later body.
+    bool LaterNeighbours(size_t i, const Collider& ca);
+    void BuildBroadPhase();
+    // True when a body after `i` moved, resized, or was switched since the grid was built.
+    bool BroadPhaseStale(size_t i) const;
     void NotifyContacts(const PhysicsRoom& room, const RigidBody& body);
+
+    // Scratch of DetectPairs, kept so a run allocates nothing once warmed up.
+    std::vector<Collider*> m_bodyColliders; // per body index
+    std::vector<StaticGrid::Box> m_gridBoxes; // boxes of the bodies in the grid, in body order
+    std::vector<uint32_t> m_gridBodies;       // body index of each grid box
+    std::vector<int32_t> m_gridSlot;          // per body: its grid box, or -1 (no enabled collider)
+    StaticGrid m_grid;
+    bool m_gridBuilt = false;
+    std::vector<uint32_t> m_partners;
+    std::vector<Entity> m_notified; // the contact list as the observers are told it
 };

@@ -4,20 +4,28 @@
 
 namespace {
 constexpr int MaxCells = 1 << 16;       // the whole grid
-constexpr int MaxCellsPerBox = 256;     // a snapshot spanning more stays unplaced
+constexpr int MaxCellsPerBox = 256;     // a box spanning more stays unplaced
 constexpr float Margin = 1.0f / 256.0f; // of a cell: absorbs rounding of the box edges
 constexpr float MaxCoordinate = 1.0e5f; // keeps float rounding of box edges well under the margin
+
+bool Placeable(const StaticGrid::Box& b) {
+    return std::fabs(b.centre.x) < MaxCoordinate && std::fabs(b.centre.y) < MaxCoordinate &&
+           std::fabs(b.halfWidth) < MaxCoordinate && std::fabs(b.halfHeight) < MaxCoordinate; // also rejects NaN
+}
 } // namespace
 
-bool StaticGrid::RangeOf(Vec2 c, float hw, float hh, CellRange& r) const {
-    if (!(std::fabs(c.x) < MaxCoordinate && std::fabs(c.y) < MaxCoordinate &&
-          std::fabs(hw) < MaxCoordinate && std::fabs(hh) < MaxCoordinate))
-        return false; // also rejects NaN
-    hw = std::fabs(hw);
-    hh = std::fabs(hh);
+bool StaticGrid::RangeOf(const Box& b, CellRange& r) const {
+    if (!Placeable(b))
+        return false;
+    const Vec2 c = b.centre;
+    const float hw = std::fabs(b.halfWidth), hh = std::fabs(b.halfHeight);
     const float m = Margin * m_cell;
+    // A product with the inverse may round differently from the quotient; the
+    // margin covers that too.
     auto cell = [this](float v, float origin) {
-        return static_cast<int>(std::floor((v - origin) / m_cell));
+        const float f = (v - origin) * m_inverseCell;
+        const int i = static_cast<int>(f); // the floor, without a library call
+        return f < static_cast<float>(i) ? i - 1 : i;
     };
     r.x0 = std::max(0, cell(c.x - hw - m, m_originX));
     r.y0 = std::max(0, cell(c.y - hh - m, m_originY));
@@ -26,21 +34,23 @@ bool StaticGrid::RangeOf(Vec2 c, float hw, float hh, CellRange& r) const {
     return true;
 }
 
-void StaticGrid::Build(const std::vector<Collider>& snapshots) {
-    m_cells.clear();
+bool StaticGrid::PlacedRange(const Box& b, CellRange& r) const {
+    return RangeOf(b, r) && (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) <= MaxCellsPerBox;
+}
+
+void StaticGrid::Build(const std::vector<Box>& boxes) {
     m_unplaced.clear();
-    m_seen.assign(snapshots.size(), 0);
+    m_seen.assign(boxes.size(), 0);
     m_query = 0;
     m_columns = m_rows = 0;
 
     // Bounds and a cell about twice the typical box.
     float minX = 0, minY = 0, maxX = 0, maxY = 0, extent = 0;
     int placed = 0;
-    for (const Collider& s : snapshots) {
-        const float hw = std::fabs(s.HalfWidth), hh = std::fabs(s.HalfHeight);
-        if (!(std::fabs(s.centre.x) < MaxCoordinate && std::fabs(s.centre.y) < MaxCoordinate &&
-              hw < MaxCoordinate && hh < MaxCoordinate))
+    for (const Box& s : boxes) {
+        if (!Placeable(s))
             continue;
+        const float hw = std::fabs(s.halfWidth), hh = std::fabs(s.halfHeight);
         const float x0 = s.centre.x - hw, x1 = s.centre.x + hw;
         const float y0 = s.centre.y - hh, y1 = s.centre.y + hh;
         if (placed == 0) {
@@ -53,7 +63,7 @@ void StaticGrid::Build(const std::vector<Collider>& snapshots) {
         ++placed;
     }
     if (placed == 0) {
-        for (uint32_t i = 0; i < snapshots.size(); ++i)
+        for (uint32_t i = 0; i < boxes.size(); ++i)
             m_unplaced.push_back(i);
         return;
     }
@@ -69,26 +79,44 @@ void StaticGrid::Build(const std::vector<Collider>& snapshots) {
     }
     m_originX = minX - m_cell / 2;
     m_originY = minY - m_cell / 2;
-    m_cells.resize(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows));
+    m_inverseCell = 1.0f / m_cell;
 
-    for (uint32_t i = 0; i < snapshots.size(); ++i) {
-        const Collider& s = snapshots[i];
-        CellRange r;
-        if (!RangeOf(s.centre, s.HalfWidth, s.HalfHeight, r) ||
-            (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > MaxCellsPerBox) {
+    // Counting sort into the flat array: count per cell, then fill in box order,
+    // which leaves every cell's slice ascending.
+    const size_t cells = static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows);
+    m_cellStart.assign(cells + 1, 0);
+    m_ranges.resize(boxes.size());
+    for (uint32_t i = 0; i < boxes.size(); ++i) {
+        CellRange& r = m_ranges[i];
+        if (!PlacedRange(boxes[i], r)) {
             m_unplaced.push_back(i);
+            r = {0, 0, -1, -1}; // no cells
             continue;
         }
         for (int y = r.y0; y <= r.y1; ++y)
             for (int x = r.x0; x <= r.x1; ++x)
-                m_cells[static_cast<size_t>(y) * m_columns + x].push_back(i);
+                ++m_cellStart[static_cast<size_t>(y) * m_columns + x + 1];
     }
+    for (size_t c = 0; c < cells; ++c)
+        m_cellStart[c + 1] += m_cellStart[c];
+    m_entries.resize(m_cellStart[cells]);
+    // Filling moves each cell's start to its end, that is to the next cell's
+    // start; one shift afterwards puts the starts back.
+    for (uint32_t i = 0; i < boxes.size(); ++i) {
+        const CellRange& r = m_ranges[i];
+        for (int y = r.y0; y <= r.y1; ++y)
+            for (int x = r.x0; x <= r.x1; ++x)
+                m_entries[m_cellStart[static_cast<size_t>(y) * m_columns + x]++] = i;
+    }
+    for (size_t c = cells; c > 0; --c)
+        m_cellStart[c] = m_cellStart[c - 1];
+    m_cellStart[0] = 0;
 }
 
-bool StaticGrid::Candidates(const Collider& box, std::vector<uint32_t>& out) {
+bool StaticGrid::Candidates(const Box& query, std::vector<uint32_t>& out) {
     out.clear();
     CellRange r;
-    if (m_columns == 0 || !RangeOf(box.centre, box.HalfWidth, box.HalfHeight, r))
+    if (m_columns == 0 || !RangeOf(query, r))
         return false;
     if (++m_query == 0) { // wrapped: forget every stamp
         std::fill(m_seen.begin(), m_seen.end(), 0);
@@ -98,12 +126,16 @@ bool StaticGrid::Candidates(const Collider& box, std::vector<uint32_t>& out) {
     for (uint32_t i : m_unplaced)
         m_seen[i] = m_query;
     for (int y = r.y0; y <= r.y1; ++y)
-        for (int x = r.x0; x <= r.x1; ++x)
-            for (uint32_t i : m_cells[static_cast<size_t>(y) * m_columns + x])
+        for (int x = r.x0; x <= r.x1; ++x) {
+            const size_t c = static_cast<size_t>(y) * m_columns + x;
+            for (uint32_t k = m_cellStart[c]; k < m_cellStart[c + 1]; ++k) {
+                const uint32_t i = m_entries[k];
                 if (m_seen[i] != m_query) {
                     m_seen[i] = m_query;
                     out.push_back(i);
                 }
+            }
+        }
     std::sort(out.begin(), out.end());
     return true;
 }

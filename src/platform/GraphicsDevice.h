@@ -40,10 +40,12 @@ struct UVConstants {
 static_assert(sizeof(UVConstants) == 128);
 
 // The files of one program; an empty geometry path means none. `common` is put
-// into every stage after its #version line (the shared uniform blocks).
+// into every stage after its #version line (the shared uniform blocks), after
+// `defines` (lines such as "#define NAME", for a variant of the same files).
 struct ProgramDesc {
     std::string vertex, geometry, pixel;
     std::string common;
+    std::string defines;
 };
 
 // Sprite-batch vertex, in back-buffer pixels (origin top-left, y down).
@@ -79,13 +81,33 @@ public:
     virtual void SetViewports(const Viewport* viewports, int count, int targetHeight) = 0;
     virtual void SetBlendState(BlendState state) = 0;
     virtual void SetRasterState(RasterState state) = 0;
+    // A back end may put the clear off until the target is next drawn into or
+    // read, and skip it when the target already holds that colour.
     virtual void Clear(RenderTarget target, int index, Vec4 colour) = 0;
     // The sampleable texture of a target (not the back buffer).
     virtual uint32_t TargetTexture(RenderTarget target, int index) const = 0;
+    // True when the target is known to hold transparent black everywhere:
+    // cleared (or never used) and not drawn into since.
+    virtual bool TargetIsClear(RenderTarget target, int index) const { return false; }
+    // The next draw into the target covers every pixel with an opaque result
+    // that does not depend on what is there (the composition passes): a clear
+    // still waiting for the target is not needed.
+    virtual void SkipPendingClear(RenderTarget target, int index) {}
 
     // Textures. Pixels are tightly packed RGBA8 rows, top row first.
     virtual uint32_t CreateTexture(uint32_t w, uint32_t h, TextureFormat format, const void* pixels) = 0;
     virtual void GenerateMips(uint32_t texture) = 0; // full chain, trilinear
+    // A texture and its mip chain made by the caller: `levels` images, each half
+    // the one before (rounded down, at least 1), packed one after another.
+    virtual uint32_t CreateTextureWithMips(uint32_t w, uint32_t h, TextureFormat format, const void* chain,
+                                           uint32_t levels) {
+        uint32_t texture = CreateTexture(w, h, format, chain);
+        if (texture && levels > 1)
+            GenerateMips(texture);
+        return texture;
+    }
+    // How many of a texture's levels sampling may use, from level 0.
+    virtual void UseMipLevels(uint32_t texture, uint32_t levels) {}
     virtual void DestroyTexture(uint32_t texture) = 0;
 
     // Buffers: vertex or 32-bit index data; null data makes an empty buffer.

@@ -7,6 +7,7 @@
 #include "render/SpriteFont.h"
 #include "render/Text.h"
 #include "render/Texture.h"
+#include "render/TextureLoader.h"
 #include <algorithm>
 #include <cstdio>
 
@@ -63,18 +64,21 @@ bool Graphics::InitWithDevice(GraphicsDevice* created, int width, int height, vo
     SetEnvironmentColour({1, 1, 1, 1});
 
     programs.clear();
-    for (int i = 0; i < ShaderTypeCount; ++i) {
+    auto makeProgram = [&](int i, const char* defines) {
         auto program = std::make_unique<ShaderProgram>();
         std::string stem = std::string("Shaders/") + ProgramNames[i];
         ProgramDesc desc{stem + "VS.glsl", i == ShaderLight ? stem + "GS.glsl" : "", stem + "PS.glsl",
-                         "Shaders/Common.glsl"};
+                         "Shaders/Common.glsl", defines};
         program->program = device->CreateProgram(desc);
         program->hasGeometry = i == ShaderLight;
         program->hasUV = i != ShaderDebug;
         // Composition passes read render targets; wrapping would pull the far edge in.
         program->clampSampler = i == ShaderAberration || i == ShaderGaussianBlur || i == ShaderLightMerge;
-        programs.push_back(std::move(program));
-    }
+        return program;
+    };
+    for (int i = 0; i < ShaderTypeCount; ++i)
+        programs.push_back(makeProgram(i, ""));
+    unlitMerge = makeProgram(ShaderLightMerge, "#define NO_LIGHT_MAPS");
 
     builtInMeshes.clear();
     const VertexPT quad[4] = {{{-0.5f, -0.5f, 0.1f}, {0, 1}}, {{-0.5f, 0.5f, 0.1f}, {0, 0}},
@@ -116,6 +120,9 @@ void Graphics::Shutdown() {
         dropMesh(*entry.second);
     for (auto& p : programs)
         device->DestroyProgram(p->program);
+    if (unlitMerge)
+        device->DestroyProgram(unlitMerge->program);
+    unlitMerge.reset();
     builtInMeshes.clear();
     namedMeshes.clear();
     programs.clear();
@@ -133,6 +140,10 @@ void Graphics::SetEnvironmentColour(Vec4 colour) {
 void Graphics::BeginFrame() {
     if (!device)
         return;
+    // Images the loader's workers finished go up between frames, so few wait
+    // decoded in memory at once.
+    if (TextureLoader* textures = GetEngine().textures)
+        textures->UploadDecoded();
     device->Clear(RenderTarget::SceneBuffer, 0, clearColour);
     device->Clear(RenderTarget::BackBuffer, 0, {0, 0, 0, 0});
     device->Clear(RenderTarget::Auxiliary, 0, {0, 0, 0, 0});
@@ -193,19 +204,41 @@ void Graphics::PostProcess(int mode) {
         p.constants.param0.f = aberrationStrength;
         p.constants.param1 = 1; // composition, not a sprite
         uint32_t scene = d.TargetTexture(RenderTarget::SceneBuffer, 0);
-        p.DrawFullscreen(d, fullscreenMatrix, environmentColour, &scene, 1);
+        DrawOpaqueComposition(p, &scene, 1);
     } else {
         d.SetRenderTarget(RenderTarget::BackBuffer);
         ShaderProgram& p = *programs[ShaderLightMerge];
-        p.constants.param0.i = 4;
-        uint32_t inputs[5] = {d.TargetTexture(RenderTarget::SceneBuffer, 0)};
-        for (int i = 0; i < 4; ++i)
+        // Light targets that hold nothing add nothing: the merge reads the targets
+        // up to the last one that something was drawn into (the program reads as
+        // many as parameter 0 says), which gives the same pixels as reading all four.
+        int lights = 0;
+        for (int i = 0; i < GraphicsDevice::LightTargetCount; ++i)
+            if (!d.TargetIsClear(RenderTarget::Light, i))
+                lights = i + 1;
+        p.constants.param0.i = lights;
+        uint32_t inputs[1 + GraphicsDevice::LightTargetCount] = {d.TargetTexture(RenderTarget::SceneBuffer, 0)};
+        for (int i = 0; i < lights; ++i)
             inputs[1 + i] = d.TargetTexture(RenderTarget::Light, i);
-        p.DrawFullscreen(d, fullscreenMatrix, environmentColour, inputs, 5);
+        // With no light at all the variant built without the light sums does it.
+        ShaderProgram& merge = lights == 0 && unlitMerge && unlitMerge->program && p.program ? *unlitMerge : p;
+        merge.constants.param0.i = lights;
+        DrawOpaqueComposition(merge, inputs, 1 + lights);
     }
     // Leave no target bound for sampling: next frame draws into them.
     for (int slot = 0; slot < 5; ++slot)
         d.BindTexture(slot, 0, false);
+}
+
+// The merge and the aberration write alpha 1 over the whole back buffer, so
+// blending them in gives exactly what the pass itself gives, and a clear of the
+// back buffer before them is painted over: both are left out.
+void Graphics::DrawOpaqueComposition(ShaderProgram& program, const uint32_t* textures, int count) {
+    GraphicsDevice& d = *device;
+    if (program.program)
+        d.SkipPendingClear(RenderTarget::BackBuffer, 0);
+    d.SetBlendState(BlendState::Opaque);
+    program.DrawFullscreen(d, fullscreenMatrix, environmentColour, textures, count);
+    d.SetBlendState(BlendState::Alpha); // what the back buffer's drawing expects next
 }
 
 Mesh* Graphics::MakeMesh(const void* vertices, uint32_t stride, uint32_t vertexCount, const uint32_t* indices,

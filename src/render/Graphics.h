@@ -78,6 +78,7 @@ public:
     uint8_t flags = FlagWorldDrawing;
     std::vector<std::unique_ptr<Mesh>> builtInMeshes;
     std::vector<std::unique_ptr<ShaderProgram>> programs; // by ShaderType
+    std::unique_ptr<ShaderProgram> unlitMerge; // LightMerge built for light targets that hold nothing
     std::unordered_map<std::string, std::unique_ptr<Mesh>> namedMeshes;
     std::unique_ptr<SpriteBatch> spriteBatch;
     std::unordered_map<std::string, std::shared_ptr<SpriteFont>> fonts;
@@ -91,5 +92,6 @@ private:
     Mesh* MakeMesh(const void* vertices, uint32_t stride, uint32_t vertexCount, const uint32_t* indices,
                    uint32_t indexCount, Topology topology, bool dynamic);
     void SetEnvironmentColour(Vec4 colour);
+    void DrawOpaqueComposition(ShaderProgram& program, const uint32_t* textures, int count);
     void ResetBlurSteps();
 };

@@ -13,6 +13,7 @@
 #include "render/SpineAnimManager.h"
 #include "render/Sprite.h"
 #include "render/Texture.h"
+#include "render/TextureLoader.h"
 
 bool RenderSystem::Init() {
     Engine& engine = GetEngine();
@@ -50,6 +51,7 @@ void RenderSystem::DrawRoom(SpriteManager* sprites, TransformManager* transforms
     std::vector<Transform>* placed = transforms ? &transforms->storage.items : nullptr;
     World* w = GetEngine().world;
     SpineAnimManager* skeletons = w ? w->Manager<SpineAnimManager>(0, CSpineAnimation) : nullptr;
+    PrefetchImages(list);
     for (size_t i = 0; i < list.size(); ++i) {
         Sprite& sprite = list[i];
         if (!sprite.active)
@@ -69,6 +71,15 @@ void RenderSystem::DrawRoom(SpriteManager* sprites, TransformManager* transforms
         world.m[3][1] += offset.y;
         DrawSprite(sprite, world, camera);
     }
+}
+
+// Images a room shows for the first time are decoded on its first draw; asking
+// for all of them before drawing lets the loader's workers decode them side by side.
+void RenderSystem::PrefetchImages(const std::vector<Sprite>& sprites) {
+    for (const Sprite& sprite : sprites)
+        for (const Texture* t = sprite.active ? sprite.texture : nullptr; t; t = t->second.get())
+            if (!t->view && t->loader)
+                t->loader->Prefetch(*t);
 }
 
 void RenderSystem::DrawParticles() {

@@ -25,6 +25,7 @@ public:
 
     // Draws one room's sprites with `offset` added to each world translation.
     void DrawRoom(SpriteManager* sprites, TransformManager* transforms, Vec2 offset);
+    void PrefetchImages(const std::vector<Sprite>& sprites);
     void DrawParticles();
     void DrawSprite(const Sprite& sprite, const Mat4& world, const Mat4& camera);
     static Mat4 CameraMatrix();

@@ -1,5 +1,14 @@
 #include "render/ShaderProgram.h"
 #include "render/Texture.h"
+#include "render/TextureLoader.h"
+
+uint32_t TextureView(const Texture* texture) {
+    if (!texture)
+        return 0;
+    if (texture->view || !texture->loader)
+        return texture->view;
+    return texture->loader->Resident(*texture); // the first draw brings the image in
+}
 
 UVRect FrameRect(const Texture* texture, int32_t frame) {
     if (!texture || texture->frameCount <= 1)
@@ -47,9 +56,9 @@ void ShaderProgram::DrawSprite(GraphicsDevice& device, uint32_t indexCount, uint
     if (hasUV) {
         UVRect uv0, uv1;
         SpriteUV(texture, frame, flip, uvData, uv0, uv1);
-        device.BindTexture(0, texture ? texture->view : 0, clampSampler);
+        device.BindTexture(0, TextureView(texture), clampSampler);
         if (texture && texture->layerCount == 2 && texture->second)
-            device.BindTexture(1, texture->second->view, clampSampler);
+            device.BindTexture(1, TextureView(texture->second.get()), clampSampler);
         WriteUV(uv.uv0, uv0);
         WriteUV(uv.uv1, uv1);
     }
@@ -68,7 +77,7 @@ void ShaderProgram::DrawLight(GraphicsDevice& device, uint32_t indexCount, uint3
                               const Mat4& transform, Vec4 colour, const Texture* texture) {
     device.UseProgram(program);
     if (hasUV) {
-        device.BindTexture(0, texture ? texture->view : 0, clampSampler);
+        device.BindTexture(0, TextureView(texture), clampSampler);
         WriteUV(uv.uv0, FrameRect(texture, 0));
         WriteUV(uv.uv1, UVRect{});
     }

@@ -15,6 +15,10 @@ struct UVRect {
 // top-left cell for a frame out of range.
 UVRect FrameRect(const Texture* texture, int32_t frame);
 
+// The device texture to bind for a catalogue record; an image of the list is
+// decoded and uploaded on its first draw.
+uint32_t TextureView(const Texture* texture);
+
 // The two layers' rectangles of a sprite draw: frame, pair layer, UV override and flip.
 void SpriteUV(const Texture* texture, int32_t frame, int32_t flip, const UVData* uvData, UVRect& uv0, UVRect& uv1);
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+class TextureLoader;
+
 enum class TextureFormat : uint32_t { None, RGBA8, RGBA8_sRGB, RGBA16F };
 
 struct Texture {
@@ -19,9 +21,14 @@ struct Texture {
     TextureFormat format = TextureFormat::None;
     Mat4 uvMatrix;          // scratch for the current frame's rectangle
     int32_t layerCount = 1; // 2 for a pair
-    uint32_t view = 0;      // device texture handle; 0 draws untextured
-    bool hasImage = false;  // a loaded image whose mip chain FinishLoading builds
+    uint32_t view = 0;      // device texture handle; 0 draws untextured. An image of the
+                            // list has none until its first draw: bind through TextureView()
+    bool hasImage = false;  // an image of the list, decoded
     std::shared_ptr<Texture> second; // layer 1 of a pair
+    // An image of the list is decoded on its first draw: its loader and job
+    // there. Copies (the layers of a pair) carry them and find the same texture.
+    TextureLoader* loader = nullptr;
+    int32_t imageJob = -1;
 
     // Frame i sits at column i mod columns, row i div columns, row 0 at the top.
     void SetGrid(int32_t r, int32_t c) {

@@ -1,10 +1,12 @@
 #include "render/TextureLoader.h"
-#include "core/JsonFile.h"
 #include "core/Engine.h"
+#include "core/JsonFile.h"
 #include "render/Graphics.h"
+#include "render/MipChain.h"
 #include <rapidjson/document.h>
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
 
 namespace {
 GraphicsDevice* Device() {
@@ -13,22 +15,19 @@ GraphicsDevice* Device() {
 }
 } // namespace
 
-TextureLoader::~TextureLoader() {
+TextureLoader::~TextureLoader() { StopWorkers(); }
+
+void TextureLoader::StopWorkers() {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stop = true;
+    }
+    m_work.notify_all();
     for (std::thread& t : m_workers)
         if (t.joinable())
             t.join();
-}
-
-std::vector<TextureLoader::WorkerRange> TextureLoader::SplitWork(int entries, int workers) {
-    std::vector<WorkerRange> ranges(static_cast<size_t>(std::max(workers, 0)));
-    int rest = std::max(entries - AtOnceCount, 0);
-    int next = AtOnceCount;
-    for (int w = 0; w < workers; ++w) {
-        ranges[w].first = next;
-        ranges[w].count = rest / workers + (w < rest % workers ? 1 : 0);
-        next += ranges[w].count;
-    }
-    return ranges;
+    m_workers.clear();
+    m_stop = false;
 }
 
 std::string TextureLoader::CatalogueName(const std::string& path) {
@@ -105,65 +104,225 @@ bool TextureLoader::Load(const std::string& listPath) {
         }
     }
 
-    int n = static_cast<int>(m_entries.size());
-    for (int i = 0; i < std::min(n, AtOnceCount); ++i)
-        LoadOne(m_entries[i], true);
-    int workers = std::max(workerCount, 1);
-    for (const WorkerRange& range : SplitWork(n, workers)) {
-        if (range.count == 0)
-            continue;
-        m_workers.emplace_back([this, range] {
-            for (int i = range.first; i < range.first + range.count; ++i)
-                LoadOne(m_entries[i], false);
-        });
-    }
+    PlanJobs();
+    StartWorkers();
+    for (size_t job = 0; job < m_atOnceJobs; ++job)
+        Enqueue(job);
+    UploadUntil(Until::AtOnceDone); // the logo shows on the first frame
     AddBuiltIns();
     return true;
 }
 
-void TextureLoader::LoadOne(const Entry& entry, bool upload) {
-    if (!entry.valid)
-        return;
-    auto texture = std::make_unique<Texture>();
-    DecodedImage image;
-    // Lists written on Windows separate folders with backslashes.
-    std::string file = entry.path;
-    std::replace(file.begin(), file.end(), '\\', '/');
-    if (!DecodeImageFile(file, image)) {
-        std::printf("cannot load texture! %s \n", entry.path.c_str());
-        texture->name.clear();
-    } else {
-        texture->name = entry.path;
-        texture->width = image.width;
-        texture->height = image.height;
-        texture->format = TextureFormat::RGBA8_sRGB;
-        texture->hasImage = true;
+void TextureLoader::PlanJobs() {
+    StopWorkers();
+    m_jobs.clear();
+    std::unordered_map<std::string, size_t> jobOf;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (!m_entries[i].valid)
+            continue;
+        std::string key = CatalogueName(m_entries[i].path);
+        auto [at, added] = jobOf.emplace(key, m_jobs.size());
+        if (added) {
+            m_jobs.push_back({i, std::move(key), 1, i < static_cast<size_t>(AtOnceCount)});
+        } else {
+            // A later entry of a name replaces the earlier one: only the last is decoded.
+            Job& job = m_jobs[at->second];
+            job.entry = i;
+            ++job.listed;
+        }
     }
-    texture->SetGrid(entry.row, entry.col);
-    GraphicsDevice* device = upload ? Device() : nullptr;
-    if (device && texture->hasImage)
-        texture->view = device->CreateTexture(image.width, image.height, TextureFormat::RGBA8_sRGB, image.pixels.data());
+    std::stable_partition(m_jobs.begin(), m_jobs.end(), [](const Job& j) { return j.atOnce; });
+    m_atOnceJobs = static_cast<size_t>(std::count_if(m_jobs.begin(), m_jobs.end(), [](const Job& j) { return j.atOnce; }));
+    m_state = std::make_unique<std::atomic<uint8_t>[]>(m_jobs.size());
+    for (size_t j = 0; j < m_jobs.size(); ++j)
+        m_state[j] = Idle;
+    m_views.assign(m_jobs.size(), 0);
+    m_levels.assign(m_jobs.size(), 1);
+    m_finished = false;
+    m_queue.clear();
+    m_queue.reserve(m_jobs.size()); // each job is queued at most once: no allocation later
+    m_queueHead = 0;
+    m_asked = m_uploaded = m_uploadedAtOnce = 0;
+    m_decoded.clear();
+    m_decoded.reserve(m_jobs.size());
+    m_uploading.reserve(m_jobs.size());
 
-    std::lock_guard<std::mutex> hold(m_lock);
-    std::string key = CatalogueName(entry.path);
-    bool hasImage = texture->hasImage;
-    Insert(std::move(texture), key);
-    if (hasImage && !upload)
-        m_pending.push_back({catalogue[key].get(), std::move(image)});
+    // Every name has its record from the start; its image comes with its first use.
+    for (size_t j = 0; j < m_jobs.size(); ++j) {
+        Job& job = m_jobs[j];
+        const Entry& entry = m_entries[job.entry];
+        auto texture = std::make_unique<Texture>();
+        texture->name = entry.path;
+        texture->SetGrid(entry.row, entry.col);
+        texture->format = TextureFormat::RGBA8_sRGB;
+        texture->loader = this;
+        texture->imageJob = static_cast<int32_t>(j);
+        Insert(std::move(texture), job.key, job.listed);
+        job.record = catalogue[job.key].get();
+    }
 }
 
-// Caller holds the lock. A name listed twice keeps its record (and the pointers
-// already handed out) and takes the newer contents.
-void TextureLoader::Insert(std::unique_ptr<Texture> texture, const std::string& key) {
+void TextureLoader::StartWorkers() {
+    for (int w = 0; w < std::max(workerCount, 1); ++w) {
+        try {
+            m_workers.emplace_back([this] { WorkerLoop(); });
+        } catch (const std::system_error& e) {
+            // The main thread decodes what no worker takes.
+            std::printf("Error creating thread: %d\n", e.code().value());
+            break;
+        }
+    }
+}
+
+void TextureLoader::WorkerLoop() {
+    for (;;) {
+        size_t job;
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_work.wait(hold, [this] { return m_stop || m_queueHead < m_queue.size(); });
+            if (m_stop)
+                return;
+            job = m_queue[m_queueHead++];
+            if (m_state[job] != Queued)
+                continue; // the main thread took it meanwhile
+            m_state[job] = Decoding;
+        }
+        Decode(job);
+    }
+}
+
+bool TextureLoader::Enqueue(size_t job) {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_state[job] != Idle)
+            return false;
+        m_state[job] = Queued;
+        m_queue.push_back(job);
+        ++m_asked;
+    }
+    m_work.notify_one();
+    return true;
+}
+
+bool TextureLoader::DecodeQueued() {
+    size_t job;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        while (m_queueHead < m_queue.size() && m_state[m_queue[m_queueHead]] != Queued)
+            ++m_queueHead;
+        if (m_queueHead == m_queue.size())
+            return false;
+        job = m_queue[m_queueHead++];
+        m_state[job] = Decoding;
+    }
+    Decode(job);
+    return true;
+}
+
+void TextureLoader::Decode(size_t job) {
+    Decoded decoded;
+    decoded.job = job;
+    // Lists written on Windows separate folders with backslashes.
+    std::string file = m_entries[m_jobs[job].entry].path;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    decoded.ok = DecodeImageFile(file, decoded.image);
+    if (decoded.ok)
+        decoded.levels = BuildMipChain(decoded.image.width, decoded.image.height, decoded.image.pixels);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_state[job] = ToUpload;
+        m_decoded.push_back(std::move(decoded));
+    }
+    m_decodedOne.notify_all();
+}
+
+uint32_t TextureLoader::Resident(const Texture& texture) {
+    if (texture.imageJob < 0 || texture.loader != this)
+        return texture.view;
+    const size_t job = static_cast<size_t>(texture.imageJob);
+    if (m_state[job] != Done) {
+        if (Enqueue(job)) // nobody asked before: decode it here rather than wait for a worker
+            DecodeQueued();
+        UploadUntil(Until::Job, job);
+    }
+    return m_views[job];
+}
+
+void TextureLoader::Prefetch(const Texture& texture) {
+    if (texture.imageJob >= 0 && texture.loader == this && m_state[static_cast<size_t>(texture.imageJob)] == Idle)
+        Enqueue(static_cast<size_t>(texture.imageJob));
+}
+
+void TextureLoader::UploadDecoded() {
+    if (m_uploaded < m_asked)
+        UploadUntil(Until::Ready);
+}
+
+void TextureLoader::UploadUntil(Until until, size_t job) {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_uploading.swap(m_decoded);
+        }
+        for (Decoded& d : m_uploading)
+            Upload(d);
+        m_uploading.clear();
+        const bool done = until == Until::Ready                                  ? true
+                          : until == Until::Job                                  ? m_state[job] == Done
+                          : until == Until::AtOnceDone                           ? m_uploadedAtOnce == m_atOnceJobs
+                                                                                 : m_uploaded == m_asked;
+        if (done)
+            return;
+        // Waiting is time the main thread can decode in, too.
+        if (!DecodeQueued()) {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_decodedOne.wait(hold, [this] { return !m_decoded.empty(); });
+        }
+    }
+}
+
+void TextureLoader::Upload(Decoded& d) {
+    const Job& job = m_jobs[d.job];
+    const Entry& entry = m_entries[job.entry];
+    Texture& texture = *job.record;
+    if (!d.ok) {
+        std::printf("cannot load texture! %s \n", entry.path.c_str());
+        texture.name.clear();
+    } else {
+        texture.width = d.image.width;
+        texture.height = d.image.height;
+        texture.hasImage = true;
+        if (GraphicsDevice* device = Device()) {
+            texture.view = device->CreateTextureWithMips(d.image.width, d.image.height, TextureFormat::RGBA8_sRGB,
+                                                         d.image.pixels.data(), d.levels);
+            // The logo's images show without their mips until loading finishes,
+            // as they always have; their chains are in place already.
+            if (!m_finished)
+                device->UseMipLevels(texture.view, 1);
+        }
+        m_levels[d.job] = d.levels;
+    }
+    d.image = {}; // the pixels now live on the GPU
+    m_views[d.job] = texture.view;
+    m_state[d.job] = Done;
+    ++m_uploaded;
+    m_uploadedAtOnce += d.job < m_atOnceJobs;
+}
+
+// A name inserted again keeps its record (and the pointers already handed out)
+// and takes the newer contents; the older texture goes. Main thread only.
+void TextureLoader::Insert(std::unique_ptr<Texture> texture, const std::string& key, int listed) {
     auto it = catalogue.find(key);
     if (it == catalogue.end()) {
         catalogue.emplace(key, std::move(texture));
     } else {
         if (GraphicsDevice* device = Device())
-            device->DestroyTexture(it->second->view);
+            if (it->second->view != texture->view)
+                device->DestroyTexture(it->second->view);
         *it->second = *texture;
     }
-    names.push_back(key);
+    for (int i = 0; i < listed; ++i)
+        names.push_back(key);
 }
 
 void TextureLoader::AddBuiltIns() {
@@ -175,12 +334,11 @@ void TextureLoader::AddBuiltIns() {
     const Solid solids[] = {{"white_pixel", {0xFF, 0xFF, 0xFF, 0xFF}},
                             {"GreyOut", {0x00, 0x00, 0x00, 0xBF}},
                             {"blank", {0x00, 0x00, 0x00, 0x00}}};
-    std::lock_guard<std::mutex> hold(m_lock);
     for (const Solid& s : solids) {
         std::unique_ptr<Texture> t(graphics ? graphics->CreateSolidTexture(s.name, s.rgba) : new Texture());
         t->name = s.name;
         t->width = t->height = 1;
-        Insert(std::move(t), s.name);
+        Insert(std::move(t), s.name, 1);
     }
     auto target = std::make_unique<Texture>();
     target->name = "TileSetRT";
@@ -190,23 +348,24 @@ void TextureLoader::AddBuiltIns() {
         target->height = static_cast<uint32_t>(device->auxHeight);
         target->format = TextureFormat::RGBA16F;
     }
-    Insert(std::move(target), "TileSetRT");
+    Insert(std::move(target), "TileSetRT", 1);
 }
 
 void TextureLoader::FinishLoading() {
-    for (std::thread& t : m_workers)
-        if (t.joinable())
-            t.join();
-    m_workers.clear();
-    GraphicsDevice* device = Device();
-    for (Pending& p : m_pending)
-        if (device)
-            p.texture->view = device->CreateTexture(p.image.width, p.image.height, TextureFormat::RGBA8_sRGB,
-                                                    p.image.pixels.data());
-    m_pending.clear();
-    for (auto& entry : catalogue)
-        if (device && entry.second->hasImage && entry.second->view)
-            device->GenerateMips(entry.second->view);
+    UploadUntil(Until::AllAskedDone);
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (GraphicsDevice* device = Device())
+        for (size_t job = 0; job < m_jobs.size(); ++job)
+            if (m_views[job])
+                device->UseMipLevels(m_views[job], m_levels[job]);
+}
+
+void TextureLoader::LoadEverything() {
+    for (size_t job = 0; job < m_jobs.size(); ++job)
+        Enqueue(job);
+    FinishLoading();
 }
 
 void TextureLoader::BuildPairs() {
@@ -225,14 +384,12 @@ void TextureLoader::BuildPairs() {
         record->layerCount = 2;
         record->frameCount = std::max(tex0->frameCount, tex1->frameCount);
         record->hasImage = false; // its views belong to the layers' own records
-        std::lock_guard<std::mutex> hold(m_lock);
-        Insert(std::move(record), pair.name);
+        Insert(std::move(record), pair.name, 1);
     }
     std::sort(names.begin(), names.end());
 }
 
 Texture* TextureLoader::Find(const std::string& name, bool report) {
-    std::lock_guard<std::mutex> hold(m_lock);
     auto it = catalogue.find(name);
     if (it != catalogue.end())
         return it->second.get();

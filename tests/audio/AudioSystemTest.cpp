@@ -49,6 +49,7 @@ struct AudioFixture : ::testing::TestWithParam<Output> {
         catalogue.path = folder + "AudioList.json";
         testing::internal::CaptureStdout();
         bool loaded = catalogue.Load();
+        catalogue.Device().FinishLoading(); // the files load on workers; failures are told here
         loadOutput = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(loaded);
 

@@ -80,7 +80,7 @@ TEST_F(CatalogueFixture, AGoodEntryReadsEveryKey) {
     EXPECT_FLOAT_EQ(a->effects[0].ranges[0].max, 0.3f);
     EXPECT_TRUE(a->effects[1].ranges.empty());
     EXPECT_EQ(catalogue.Find("B")->type, 0);
-    EXPECT_EQ(catalogue.Device().sounds.size(), 1u) << "a shared file is loaded once";
+    EXPECT_EQ(catalogue.Device().LoadedSounds().size(), 1u) << "a shared file is loaded once";
 }
 
 TEST_F(CatalogueFixture, UnreadableFilesLeaveTheCatalogueEmpty) {

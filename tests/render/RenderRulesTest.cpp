@@ -7,12 +7,16 @@
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
 #include "render/Graphics.h"
+#include "render/MipChain.h"
 #include "render/ShaderProgram.h"
 #include "render/SpriteFont.h"
 #include "render/Sprite.h"
 #include "render/Text.h"
 #include "render/TextureLoader.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <fstream>
+#include <thread>
 
 namespace {
 Texture Sheet(int rows, int cols) {
@@ -91,17 +95,29 @@ TEST(RenderRules, FrameAndFlipUV) {
     EXPECT_EQ(uv1, (UVRect{0.5f, 1, 0.25f, 0})); // a pair's override sets layer 1
 }
 
-TEST(RenderRules, WorkerSplit) {
-    auto twenty = TextureLoader::SplitWork(20);
-    ASSERT_EQ(twenty.size(), 8u);
-    const int firsts[8] = {8, 10, 12, 14, 16, 17, 18, 19}, counts[8] = {2, 2, 2, 2, 1, 1, 1, 1};
-    for (int w = 0; w < 8; ++w) {
-        EXPECT_EQ(twenty[w].first, firsts[w]);
-        EXPECT_EQ(twenty[w].count, counts[w]);
-    }
-    for (int n : {8, 3, 0})
-        for (const auto& r : TextureLoader::SplitWork(n))
-            EXPECT_EQ(r.count, 0) << n << " entries";
+// Mip levels halve down to 1 x 1; colour is filtered as light, alpha as it is;
+// an odd size is stretched across the level below, as GPUs generate mips.
+TEST(RenderRules, MipChainsFilterLightNotBytes) {
+    const struct {
+        uint32_t w, h, levels;
+    } sizes[] = {{1, 1, 1}, {2, 1, 2}, {5, 3, 3}, {1024, 410, 11}, {1920, 1080, 11}};
+    for (auto c : sizes)
+        EXPECT_EQ(MipLevelCount(c.w, c.h), c.levels) << c.w << " x " << c.h;
+    EXPECT_EQ(MipChainBytes(4, 2), 4u * 2 * 4 + 2 * 1 * 4 + 1 * 1 * 4);
+
+    // Transparent black and opaque white side by side: half the light is sRGB 188, not 128.
+    std::vector<uint8_t> pair = {0, 0, 0, 0, 255, 255, 255, 255};
+    ASSERT_EQ(BuildMipChain(2, 1, pair), 2u);
+    ASSERT_EQ(pair.size(), 2u * 4 + 4);
+    EXPECT_EQ(pair[8], 188);
+    EXPECT_EQ(pair[11], 128);
+    // Three texels onto one: its centre falls on the middle texel.
+    std::vector<uint8_t> three = {0, 0, 0, 0, 90, 91, 92, 93, 255, 255, 255, 255};
+    BuildMipChain(3, 1, three);
+    EXPECT_EQ(std::vector<uint8_t>(three.begin() + 12, three.end()), (std::vector<uint8_t>{90, 91, 92, 93}));
+    std::vector<uint8_t> grey(5 * 3 * 4, 77);
+    BuildMipChain(5, 3, grey);
+    EXPECT_TRUE(std::all_of(grey.begin(), grey.end(), [](uint8_t v) { return v == 77; })); // flat stays flat
 }
 
 TEST(RenderRules, CatalogueNames) {
@@ -211,6 +227,77 @@ TEST(RenderRules, BlurPassSequence) {
         EXPECT_EQ(device->log, c.expected) << c.passes << " passes";
         graphics.Shutdown();
     }
+}
+
+namespace {
+// Notes every texture call's thread and counts the images uploaded.
+class ThreadCheckingDevice : public RecordingDevice {
+public:
+    std::vector<std::thread::id> callers;
+    int images = 0;
+    uint32_t next = 1;
+    uint32_t CreateTexture(uint32_t, uint32_t, TextureFormat, const void*) override {
+        callers.push_back(std::this_thread::get_id());
+        return next++;
+    }
+    uint32_t CreateTextureWithMips(uint32_t, uint32_t, TextureFormat, const void*, uint32_t) override {
+        callers.push_back(std::this_thread::get_id());
+        ++images;
+        return next++;
+    }
+    void DestroyTexture(uint32_t) override { callers.push_back(std::this_thread::get_id()); }
+};
+} // namespace
+
+// A name listed among the first eight images and again later is decoded once,
+// from the later entry, and is there as soon as Load returns; 10 000 entries of
+// one image decode it once. No texture is made or destroyed off the main thread.
+TEST(RenderRules, NamesListedTwiceAreDecodedOnceOnTheMainThreadsTerms) {
+    WriteRenderFixtures();
+    std::string list = "render_fixtures/Duplicates.json." + std::to_string(::getpid());
+    {
+        std::ofstream out(list);
+        out << "{\"textures\": [{\"row\": 2, \"col\": 4, \"path\": \"render_fixtures/sheet.tga\"},"
+            << "{\"row\": 1, \"col\": 1, \"path\": \"render_fixtures/halves.tga\"}";
+        for (int i = 0; i < 8; ++i)
+            out << ",{\"row\": 1, \"col\": 1, \"path\": \"render_fixtures/halves.tga\"}";
+        out << ",{\"row\": 4, \"col\": 1, \"path\": \"render_fixtures/sheet.tga\"}"; // entry 10
+        for (int i = 0; i < 10000; ++i)
+            out << ",{\"row\": 1, \"col\": 6, \"path\": \"render_fixtures/six.tga\"}";
+        out << "]}";
+    }
+    auto* device = new ThreadCheckingDevice();
+    Graphics graphics;
+    ASSERT_TRUE(graphics.InitWithDevice(device, 320, 180, nullptr));
+    GetEngine().graphics = &graphics;
+    TextureLoader loader;
+    ASSERT_TRUE(loader.Load(list));
+    Texture* sheet = loader.Find("sheet.tga", false);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->frameCount, 4); // the later entry's grid
+    EXPECT_FLOAT_EQ(sheet->frameHeight, 0.25f);
+    EXPECT_NE(sheet->view, 0u);
+    loader.FinishLoading();
+    loader.BuildPairs();
+    EXPECT_EQ(device->images, 2) << "six.tga waits for its first draw";
+    Texture* six = loader.Find("six.tga");
+    ASSERT_NE(six, nullptr);
+    EXPECT_EQ(six->view, 0u);
+    const uint32_t view = TextureView(six);
+    EXPECT_NE(view, 0u);
+    EXPECT_EQ(six->view, view);
+    EXPECT_EQ(TextureView(six), view);
+    EXPECT_EQ(device->images, 3);
+    EXPECT_EQ(loader.Find("sheet.tga"), sheet);
+    EXPECT_EQ(sheet->frameCount, 4);
+    ASSERT_NE(loader.Find("six.tga"), nullptr);
+    EXPECT_EQ(loader.Find("six.tga")->frameCount, 6);
+    EXPECT_EQ(std::count(loader.names.begin(), loader.names.end(), "six.tga"), 10000);
+    for (std::thread::id caller : device->callers)
+        EXPECT_EQ(caller, std::this_thread::get_id());
+    GetEngine().graphics = nullptr;
+    graphics.Shutdown();
+    std::filesystem::remove(list);
 }
 
 TEST(RenderRules, SpritesKeepLayerOrderThroughRemovalAndCompaction) {

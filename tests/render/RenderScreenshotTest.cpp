@@ -210,3 +210,83 @@ TEST_F(RenderScreenshot, AberrationSpriteShowsItsOwnTexture) {
     EXPECT_NE(seam.b, HalfRight.b);
     EXPECT_EQ(graphics.Device()->DebugErrorCount(), 0);
 }
+
+namespace {
+// The device puts clears off until a target is used, reads only the light
+// targets something was drawn into, and keeps bound state; none of it may show.
+class DrawPathScreenshot : public RenderScreenshot {
+protected:
+    void SetUp() override {
+        RenderScreenshot::SetUp();
+        if (IsSkipped())
+            return;
+        Sprite s;
+        s.texture = textures.Find("white_pixel");
+        s.colour = {0.8f, 0.4f, 0.2f, 0.6f}; // half see-through: the scene's alpha is not 1
+        Place({-300, 0}, 2, {900, 700}, s);
+        s.colour = {0.1f, 0.9f, 0.5f, 1};
+        Place({500, 200}, 3, {500, 400}, s);
+    }
+    // One frame with a quad of `colour` added into each listed light target, over
+    // the light map's left (x < 0) or right half.
+    std::vector<uint8_t> LitFrame(std::vector<int> lights, float side, Vec4 colour = {0.6f, 0.5f, 0.9f, 1}) {
+        graphics.BeginFrame();
+        render.Draw();
+        GraphicsDevice& d = *graphics.Device();
+        for (int light : lights) {
+            d.SetRenderTarget(RenderTarget::Light, light);
+            d.SetBlendState(BlendState::Additive);
+            graphics.Quad()->Bind();
+            Mat4 half = Mat4::Scale(1, 2, 1);
+            half.m[3][0] = side * 0.5f;
+            graphics.Program(ShaderTexture)->DrawSprite(d, 6, 4, half, colour, textures.Find("white_pixel"), 0, 0,
+                                                        nullptr, 0);
+        }
+        d.SetRenderTarget(RenderTarget::SceneBuffer);
+        d.SetBlendState(BlendState::Alpha);
+        graphics.PostProcess(PostLightMerge);
+        std::vector<uint8_t> pixels(W * H * 4);
+        EXPECT_TRUE(d.ReadBackBuffer(0, 0, W, H, pixels.data()));
+        graphics.Present();
+        return pixels;
+    }
+    // Whether the two frames agree exactly on the left (side -1) or right half.
+    static bool SameHalf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, float side) {
+        for (int y = 0; y < H; ++y)
+            for (int x = side < 0 ? 0 : W / 2 + 8; x < (side < 0 ? W / 2 - 8 : W); ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (a[(y * W + x) * 4 + c] != b[(y * W + x) * 4 + c])
+                        return false;
+        return true;
+    }
+};
+} // namespace
+
+// Light targets that hold nothing add nothing: a frame that reads none of them
+// and one that reads all four (one of them drawn into with transparent black)
+// are the same to the byte.
+TEST_F(DrawPathScreenshot, EmptyLightTargetsChangeNoPixel) {
+    std::vector<uint8_t> none = LitFrame({}, 1);
+    std::vector<uint8_t> zero = LitFrame({3}, 1, {0, 0, 0, 0});
+    EXPECT_TRUE(none == zero);
+    std::vector<uint8_t> lit = LitFrame({0}, 1);
+    EXPECT_FALSE(SameHalf(none, lit, 1)); // a light shows where it was drawn
+    EXPECT_TRUE(SameHalf(none, lit, -1));
+    EXPECT_EQ(graphics.Device()->DebugErrorCount(), 0);
+}
+
+// Every frame starts from cleared light targets, also when a target's clear was
+// put off and the target is then read without having been drawn into.
+TEST_F(DrawPathScreenshot, LastFramesLightIsGoneWhenTheTargetIsReadAgain) {
+    std::vector<uint8_t> none = LitFrame({}, 1);
+    std::vector<uint8_t> right = LitFrame({0}, 1);
+    // Target 2 is made on first use while the merge binds its inputs: the scene
+    // stays bound, and target 0, read again, holds nothing.
+    std::vector<uint8_t> left = LitFrame({2}, -1);
+    EXPECT_TRUE(SameHalf(none, left, 1));
+    EXPECT_FALSE(SameHalf(none, left, -1));
+    EXPECT_TRUE(SameHalf(left, LitFrame({0, 2}, -1, {0, 0, 0, 0}), 1));
+    EXPECT_TRUE(none == LitFrame({}, 1));
+    EXPECT_FALSE(right == none);
+    EXPECT_EQ(graphics.Device()->DebugErrorCount(), 0);
+}

@@ -103,7 +103,8 @@ void AlSoundBackend::Release() {
             alDeleteFilters(1, &v.filter);
     }
     for (Sample& s : m_samples)
-        alDeleteBuffers(1, &s.buffer);
+        if (s.buffer)
+            alDeleteBuffers(1, &s.buffer);
     m_voices.clear();
     m_samples.clear();
     alcMakeContextCurrent(nullptr);
@@ -113,27 +114,57 @@ void AlSoundBackend::Release() {
     m_device = nullptr;
 }
 
-int AlSoundBackend::LoadSample(const std::string& path, bool looping, SampleId& sample) {
-    SoundFileInfo info;
-    std::vector<int16_t> pcm;
-    int result = DecodeSoundFile(path, info, pcm);
-    if (result != SoundOk)
-        return result;
+int AlSoundBackend::AddSample(SampleFile&& file, bool looping, SampleId& sample) {
+    const SoundFileInfo& info = file.info;
+    const std::vector<int16_t>& pcm = file.pcm;
     std::lock_guard<std::mutex> lock(m_mutex);
     alGetError();
     Sample s;
     s.looping = looping;
     s.stereo = info.channels == 2;
-    alGenBuffers(1, &s.buffer);
-    alBufferData(s.buffer, s.stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
-                 static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), info.rate);
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteBuffers(1, &s.buffer);
-        return SoundErrOutput;
+    s.stream = file.stream;
+    if (file.stream) {
+        s.path = file.path;
+    } else {
+        alGenBuffers(1, &s.buffer);
+        alBufferData(s.buffer, s.stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
+                     static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), info.rate);
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &s.buffer);
+            return SoundErrOutput;
+        }
     }
     sample = static_cast<SampleId>(m_samples.size());
     m_samples.push_back(s);
     return SoundOk;
+}
+
+bool AlSoundBackend::ReadPiece(StreamFeed& feed, std::vector<int16_t>& piece, int rate) {
+    const SoundFileInfo& info = feed.file.Info();
+    const int64_t frames = std::max<int64_t>(1, static_cast<int64_t>(rate * kStreamSeconds));
+    piece.resize(static_cast<size_t>(frames * info.channels));
+    int64_t got = 0;
+    bool rewound = false;
+    while (got < frames) {
+        const int64_t read = feed.file.Read(piece.data() + got * info.channels, frames - got);
+        if (read > 0) {
+            got += read;
+            rewound = false;
+            continue;
+        }
+        if (!feed.looping || rewound) // the end, or a file with nothing in it
+            break;
+        feed.file.Rewind();
+        rewound = true;
+    }
+    piece.resize(static_cast<size_t>(got * info.channels));
+    return got == frames;
+}
+
+void AlSoundBackend::QueuePiece(Voice& v, ALuint buffer, const std::vector<int16_t>& piece) {
+    alBufferData(buffer, v.feed->format, piece.data(), static_cast<ALsizei>(piece.size() * sizeof(int16_t)),
+                 v.feed->file.Info().rate);
+    alSourceQueueBuffers(v.source, 1, &buffer);
 }
 
 AlSoundBackend::Voice* AlSoundBackend::Find(VoiceId id) {
@@ -156,22 +187,48 @@ int AlSoundBackend::Play(SampleId sample, bool paused, VoiceId& voice) {
     if (!v.source)
         alGenSources(1, &v.source);
     const Sample& s = m_samples[sample];
+    std::shared_ptr<StreamFeed> feed;
+    if (s.stream) {
+        feed = std::make_shared<StreamFeed>();
+        if (int opened = feed->file.Open(s.path); opened != SoundOk)
+            return opened;
+        feed->looping = s.looping;
+        feed->format = s.stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        alGenBuffers(kStreamBuffers, feed->buffers);
+        feed->empty.assign(feed->buffers, feed->buffers + kStreamBuffers);
+    }
     alSourcei(v.source, AL_BUFFER, static_cast<ALint>(s.buffer));
-    alSourcei(v.source, AL_LOOPING, s.looping ? AL_TRUE : AL_FALSE);
+    // A stream loops by reading its file again, not in the source.
+    alSourcei(v.source, AL_LOOPING, s.looping && !s.stream ? AL_TRUE : AL_FALSE);
     alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(v.source, AL_POSITION, 0, 0, 0);
     alSourcef(v.source, AL_PITCH, 1.0f);
     alSourcef(v.source, AL_GAIN, 1.0f);
     if (m_efx)
         alSourcei(v.source, AL_DIRECT_FILTER, AL_FILTER_NULL);
-    if (alGetError() != AL_NO_ERROR)
+    if (alGetError() != AL_NO_ERROR) {
+        if (feed)
+            alDeleteBuffers(kStreamBuffers, feed->buffers);
         return SoundErrOutput;
+    }
     v.live = true;
     v.stereo = s.stereo;
     v.volume = 1.0f;
     v.pan = 0.0f;
     v.filterGains[0] = v.filterGains[1] = v.filterGains[2] = 1.0f;
     v.schedule.Reset();
+    v.paused = paused;
+    v.feed = feed;
+    if (feed) {
+        // One piece now so the voice can start; the worker decodes the others.
+        std::vector<int16_t> piece;
+        feed->ended = !ReadPiece(*feed, piece, feed->file.Info().rate) && !feed->looping;
+        if (!piece.empty()) {
+            QueuePiece(v, feed->empty.back(), piece);
+            feed->empty.pop_back();
+        }
+        m_wake.notify_all();
+    }
     if (!paused)
         alSourcePlay(v.source);
     voice = (static_cast<VoiceId>(v.generation) << 16) | (free - m_voices.begin());
@@ -191,6 +248,10 @@ void AlSoundBackend::Finish(Voice& v) {
     }
     v.slots.clear();
     v.effects.clear();
+    if (v.feed) {
+        alDeleteBuffers(kStreamBuffers, v.feed->buffers); // detached from the source above
+        v.feed.reset();
+    }
     v.live = false;
     v.generation = (v.generation + 1) & 0xFFFFFF;
 }
@@ -203,8 +264,9 @@ int AlSoundBackend::IsPlaying(VoiceId id, bool& playing) {
         return SoundOk; // finished voices are simply not playing
     ALint state = AL_STOPPED;
     alGetSourcei(v->source, AL_SOURCE_STATE, &state);
-    // A voice made paused has never started: it is still a live voice.
-    playing = state != AL_STOPPED;
+    // A voice made paused has never started: it is still a live voice. A stream
+    // whose buffers ran dry before the worker came round has not ended either.
+    playing = state != AL_STOPPED || (v->feed && !v->feed->ended);
     return SoundOk;
 }
 
@@ -215,9 +277,11 @@ int AlSoundBackend::SetPaused(VoiceId id, bool paused) {
         return SoundErrInvalidHandle;
     ALint state = AL_STOPPED;
     alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    v->paused = paused;
+    const bool starved = state == AL_STOPPED && v->feed && !v->feed->ended;
     if (paused && state == AL_PLAYING)
         alSourcePause(v->source);
-    else if (!paused && (state == AL_PAUSED || state == AL_INITIAL))
+    else if (!paused && (state == AL_PAUSED || state == AL_INITIAL || starved))
         alSourcePlay(v->source);
     return SoundOk;
 }
@@ -447,19 +511,77 @@ int AlSoundBackend::Update() {
             continue;
         ALint state = AL_STOPPED;
         alGetSourcei(v.source, AL_SOURCE_STATE, &state);
-        if (state == AL_STOPPED)
+        if (state == AL_STOPPED && !(v.feed && !v.feed->ended))
             Finish(v);
     }
     return SoundOk;
 }
 
+void AlSoundBackend::CollectEmptyBuffers(std::vector<std::shared_ptr<StreamFeed>>& hungry) {
+    for (Voice& v : m_voices) {
+        if (!v.live || !v.feed)
+            continue;
+        ALint processed = 0;
+        alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+        for (; processed > 0; --processed) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(v.source, 1, &buffer);
+            v.feed->empty.push_back(buffer);
+        }
+        if (!v.feed->ended && !v.feed->empty.empty())
+            hungry.push_back(v.feed);
+    }
+}
+
+void AlSoundBackend::RefillStreams(std::unique_lock<std::mutex>& lock) {
+    m_hungry.clear();
+    CollectEmptyBuffers(m_hungry);
+    std::vector<char> ended(m_hungry.size(), 0);
+    // Decoding takes a while: the lock is free meanwhile. Only this thread
+    // touches a feed's file and pieces, and only under the lock its buffers.
+    lock.unlock();
+    for (size_t i = 0; i < m_hungry.size(); ++i) {
+        StreamFeed& feed = *m_hungry[i];
+        feed.pieces.resize(feed.empty.size());
+        for (size_t k = 0; k < feed.pieces.size(); ++k)
+            if (!ReadPiece(feed, feed.pieces[k], feed.file.Info().rate)) {
+                ended[i] = !feed.looping;
+                feed.pieces.resize(k + 1);
+                break;
+            }
+    }
+    lock.lock();
+    for (size_t i = 0; i < m_hungry.size(); ++i) {
+        auto voice = std::find_if(m_voices.begin(), m_voices.end(),
+                                  [&](const Voice& v) { return v.live && v.feed == m_hungry[i]; });
+        if (voice == m_voices.end())
+            continue; // stopped meanwhile
+        StreamFeed& feed = *m_hungry[i];
+        size_t queued = 0;
+        for (const std::vector<int16_t>& piece : feed.pieces)
+            if (!piece.empty())
+                QueuePiece(*voice, feed.empty[queued++], piece);
+        feed.empty.erase(feed.empty.begin(), feed.empty.begin() + static_cast<std::ptrdiff_t>(queued));
+        feed.ended = feed.ended || ended[i];
+        ALint state = AL_STOPPED, waiting = 0;
+        alGetSourcei(voice->source, AL_SOURCE_STATE, &state);
+        alGetSourcei(voice->source, AL_BUFFERS_QUEUED, &waiting);
+        if (state == AL_STOPPED && !voice->paused && waiting > 0)
+            alSourcePlay(voice->source); // it ran dry before the worker came round
+    }
+    m_hungry.clear();
+}
+
 void AlSoundBackend::WorkerLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quit) {
-        bool busy = false;
+        bool busy = false, streaming = false;
         uint64_t now = m_clock->Now();
         for (Voice& v : m_voices) {
-            if (!v.live || (!v.schedule.Fading() && !v.schedule.StopPending()))
+            if (!v.live)
+                continue;
+            streaming = streaming || v.feed;
+            if (!v.schedule.Fading() && !v.schedule.StopPending())
                 continue;
             busy = true;
             if (v.schedule.StopDue(now))
@@ -467,9 +589,14 @@ void AlSoundBackend::WorkerLoop() {
             else if (v.schedule.Fading())
                 ApplyGain(v);
         }
-        // Two milliseconds is finer than a mixing period; idle, it sleeps until told.
+        if (streaming)
+            RefillStreams(lock);
+        // Two milliseconds is finer than a mixing period; a stream holds a second
+        // of sound queued; idle, it sleeps until told.
         if (busy)
             m_wake.wait_for(lock, std::chrono::milliseconds(2));
+        else if (streaming)
+            m_wake.wait_for(lock, std::chrono::milliseconds(20));
         else
             m_wake.wait(lock);
     }

@@ -12,11 +12,8 @@ std::unique_ptr<SoundBackend> CreateSilentSoundBackend() { return std::make_uniq
 
 SilentSoundBackend::SilentSoundBackend() : m_clock(44100), m_voices(kMaxVoices) {}
 
-int SilentSoundBackend::LoadSample(const std::string& path, bool looping, SampleId& sample) {
-    SoundFileInfo info;
-    int result = ProbeSoundFile(path, info);
-    if (result != SoundOk)
-        return result;
+int SilentSoundBackend::AddSample(SampleFile&& file, bool looping, SampleId& sample) {
+    const SoundFileInfo& info = file.info;
     sample = static_cast<SampleId>(m_samples.size());
     m_samples.push_back({static_cast<double>(info.frames) / info.rate, looping});
     return SoundOk;

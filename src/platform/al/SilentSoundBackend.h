@@ -12,7 +12,8 @@ public:
     SilentSoundBackend();
     bool IsSilent() const override { return true; }
 
-    int LoadSample(const std::string& path, bool looping, SampleId& sample) override;
+    int AddSample(SampleFile&& file, bool looping, SampleId& sample) override;
+    bool HeaderOnly() const override { return true; }
     int Play(SampleId sample, bool paused, VoiceId& voice) override;
     int IsPlaying(VoiceId voice, bool& playing) override;
     int SetPaused(VoiceId voice, bool paused) override;

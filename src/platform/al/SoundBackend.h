@@ -6,6 +6,7 @@
 // Every call answers a SoundResult; 0 is success, and the device above prints
 // any other value. Fades and delayed stops run on the backend's own clock, so
 // they finish on time however often (or rarely) the game looks at them.
+#include "platform/al/SoundFile.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,8 +50,18 @@ public:
     virtual ~SoundBackend() = default;
     virtual bool IsSilent() const = 0;
 
-    // Decodes the whole file once (WAV, OGG Vorbis, FLAC; mono or stereo).
-    virtual int LoadSample(const std::string& path, bool looping, SampleId& sample) = 0;
+    // A sample of a file read by ReadSampleFile (WAV, OGG Vorbis, FLAC; mono or
+    // stereo): decoded whole, or, for a stream, its header only; a stream is
+    // decoded a piece at a time while it plays, each voice from its own open
+    // file. `HeaderOnly`: a backend that needs no samples (it outputs nothing).
+    virtual int AddSample(SampleFile&& file, bool looping, SampleId& sample) = 0;
+    virtual bool HeaderOnly() const { return false; }
+    // Reads the file and adds it.
+    int LoadSample(const std::string& path, bool looping, bool stream, SampleId& sample) {
+        SampleFile file;
+        int result = ReadSampleFile(path, stream, HeaderOnly(), file);
+        return result == 0 ? AddSample(std::move(file), looping, sample) : result;
+    }
     virtual int Play(SampleId sample, bool paused, VoiceId& voice) = 0;
     virtual int IsPlaying(VoiceId voice, bool& playing) = 0;
     virtual int SetPaused(VoiceId voice, bool paused) = 0;

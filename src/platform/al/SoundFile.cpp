@@ -50,3 +50,37 @@ int DecodeSoundFile(const std::string& path, SoundFileInfo& info, std::vector<in
     pcm.resize(static_cast<size_t>(read * info.channels));
     return SoundOk;
 }
+
+int ReadSampleFile(const std::string& path, bool stream, bool headerOnly, SampleFile& out) {
+    out.path = path;
+    out.stream = stream;
+    out.pcm.clear();
+    return stream || headerOnly ? ProbeSoundFile(path, out.info) : DecodeSoundFile(path, out.info, out.pcm);
+}
+
+SoundStream::~SoundStream() {
+    if (m_file)
+        sf_close(m_file);
+}
+
+int SoundStream::Open(const std::string& path) {
+    if (m_file)
+        sf_close(m_file);
+    m_file = nullptr;
+    int result = ::Open(path, m_info, m_file);
+    if (result == SoundOk)
+        sf_command(m_file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    return result;
+}
+
+int64_t SoundStream::Read(int16_t* out, int64_t frames) {
+    if (!m_file)
+        return 0;
+    sf_count_t read = sf_readf_short(m_file, out, frames);
+    return read > 0 ? read : 0;
+}
+
+void SoundStream::Rewind() {
+    if (m_file)
+        sf_seek(m_file, 0, SEEK_SET);
+}

@@ -10,17 +10,12 @@
 #include <epoxy/gl.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 namespace {
-
-struct GlTarget {
-    GLuint texture = 0;
-    GLuint framebuffer = 0;
-    int width = 0, height = 0;
-};
 
 bool ReadText(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -127,6 +122,131 @@ GLuint Link(const std::vector<GLuint>& shaders, const std::string& name) {
 void APIENTRY OnDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length,
                              const GLchar* message, const void* user);
 
+// A target's contents as far as the device knows them. A clear is only noted;
+// it is carried out when the target is next drawn into or sampled, and a
+// target that still holds the colour asked for is not cleared at all.
+struct TargetState {
+    bool known = false;    // holds `colour` everywhere (nothing drawn since it was cleared)
+    bool realized = true;  // the memory holds it already; false: a clear is waiting
+    Vec4 colour{0, 0, 0, 0};
+
+    void NoteClear(Vec4 c) {
+        if (known && c.x == colour.x && c.y == colour.y && c.z == colour.z && c.w == colour.w)
+            return;
+        known = true;
+        realized = false;
+        colour = c;
+    }
+    void NoteDrawn() {
+        known = false;
+        realized = true;
+    }
+    bool HoldsTransparentBlack() const {
+        return known && colour.x == 0 && colour.y == 0 && colour.z == 0 && colour.w == 0;
+    }
+};
+
+struct GlTarget {
+    GLuint texture = 0;     // named at creation; storage made on first use
+    GLuint framebuffer = 0;
+    int width = 0, height = 0;
+    bool allocated = false;
+    TargetState state{true, false, {0, 0, 0, 0}}; // a target never used holds transparent black
+};
+
+// Uniform blocks streamed through one buffer: each draw's data goes after the
+// last, and the block binding moves to it. The buffer is mapped once for good
+// where the driver can (persistent, coherent), else written with
+// glBufferSubData. It is split into segments; a fence at the end of each tells
+// when the GPU is done with it, before the writer comes round to it again.
+//
+// Tried: re-creating the two blocks with glBufferData on every draw (the
+// driver then allocates, copies and re-validates every time), and glBufferSubData
+// into one fixed buffer (the driver waits for the draws still reading it).
+class UniformRing {
+public:
+    static constexpr uint32_t SegmentBytes = 256 * 1024;
+    static constexpr int SegmentCount = 4;
+
+    void Create() {
+        GLint align = 256;
+        glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
+        m_align = static_cast<uint32_t>(std::max(align, 16));
+        glGenBuffers(1, &m_buffer);
+        glBindBuffer(GL_UNIFORM_BUFFER, m_buffer);
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(SegmentBytes) * SegmentCount;
+        if (epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage")) {
+            const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+            glBufferStorage(GL_UNIFORM_BUFFER, bytes, nullptr, flags);
+            m_mapped = static_cast<uint8_t*>(glMapBufferRange(GL_UNIFORM_BUFFER, 0, bytes, flags));
+            if (!m_mapped) { // immutable storage takes no glBufferData: start again
+                glDeleteBuffers(1, &m_buffer);
+                glGenBuffers(1, &m_buffer);
+                glBindBuffer(GL_UNIFORM_BUFFER, m_buffer);
+            }
+        }
+        if (!m_mapped)
+            glBufferData(GL_UNIFORM_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    }
+    void Release() {
+        for (GLsync& f : m_fences)
+            if (f) {
+                glDeleteSync(f);
+                f = nullptr;
+            }
+        if (m_buffer) {
+            if (m_mapped) {
+                glBindBuffer(GL_UNIFORM_BUFFER, m_buffer);
+                glUnmapBuffer(GL_UNIFORM_BUFFER);
+            }
+            glDeleteBuffers(1, &m_buffer);
+        }
+        m_buffer = 0;
+        m_mapped = nullptr;
+    }
+    // Makes room in the current segment for pushes of these sizes. True when the
+    // ring moved on to the next segment: every range bound before lies behind
+    // the fence just set, so a binding still pointing there must be pushed again.
+    bool Reserve(uint32_t bytes, int pushes) {
+        const uint32_t worst = bytes + static_cast<uint32_t>(pushes) * m_align;
+        if (m_head + worst <= (m_segment + 1) * SegmentBytes)
+            return false;
+        NextSegment();
+        return true;
+    }
+    // Copies the data into the ring (room reserved) and binds it to the block binding point.
+    void Push(GLuint binding, const void* data, uint32_t bytes) {
+        const uint32_t at = (m_head + m_align - 1) / m_align * m_align;
+        if (m_mapped) {
+            std::memcpy(m_mapped + at, data, bytes);
+        } else {
+            glBindBuffer(GL_UNIFORM_BUFFER, m_buffer);
+            glBufferSubData(GL_UNIFORM_BUFFER, at, bytes, data);
+        }
+        glBindBufferRange(GL_UNIFORM_BUFFER, binding, m_buffer, at, bytes);
+        m_head = at + bytes;
+    }
+
+private:
+    void NextSegment() {
+        m_fences[m_segment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        m_segment = (m_segment + 1) % SegmentCount;
+        if (GLsync& f = m_fences[m_segment]) {
+            while (glClientWaitSync(f, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {
+            }
+            glDeleteSync(f);
+            f = nullptr;
+        }
+        m_head = m_segment * SegmentBytes;
+    }
+
+    GLuint m_buffer = 0;
+    uint8_t* m_mapped = nullptr;
+    uint32_t m_align = 256;
+    uint32_t m_segment = 0, m_head = 0;
+    GLsync m_fences[SegmentCount] = {};
+};
+
 class GlGraphicsDevice final : public GraphicsDevice {
 public:
     ~GlGraphicsDevice() override { Release(); }
@@ -135,8 +255,9 @@ public:
         if (!m_context)
             return;
         DestroyTargets(true);
-        GLuint buffers[] = {m_objectBuffer, m_uvBuffer, m_batchVertices, m_batchIndices};
-        glDeleteBuffers(4, buffers);
+        m_uniforms.Release();
+        GLuint buffers[] = {m_batchVertices, m_batchIndices};
+        glDeleteBuffers(2, buffers);
         GLuint arrays[] = {m_meshArray, m_batchArray};
         glDeleteVertexArrays(2, arrays);
         GLuint samplers[] = {m_wrapSampler, m_clampSampler};
@@ -150,11 +271,19 @@ public:
     void SetViewports(const Viewport* viewports, int count, int targetHeight) override {
         // GL has one viewport in 3.3 core and a bottom-left origin.
         const Viewport& v = viewports[0];
-        glViewport(static_cast<GLint>(v.x), static_cast<GLint>(static_cast<float>(targetHeight) - v.y - v.height),
-                   static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
+        const GLint box[4] = {static_cast<GLint>(v.x),
+                              static_cast<GLint>(static_cast<float>(targetHeight) - v.y - v.height),
+                              static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height)};
+        if (std::equal(box, box + 4, m_viewport))
+            return;
+        std::copy(box, box + 4, m_viewport);
+        glViewport(box[0], box[1], box[2], box[3]);
     }
 
     void SetBlendState(BlendState state) override {
+        if (state == m_blend)
+            return;
+        m_blend = state;
         if (state == BlendState::Opaque) {
             glDisable(GL_BLEND);
             return;
@@ -175,11 +304,22 @@ public:
     }
 
     void Clear(RenderTarget target, int index, Vec4 colour) override {
-        const GlTarget* t = Find(target, index);
-        glBindFramebuffer(GL_FRAMEBUFFER, t ? t->framebuffer : 0);
-        glClearColor(colour.x, colour.y, colour.z, colour.w);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer);
+        StateOf(target, index).NoteClear(colour);
+        // A target still bound for reading is cleared now: a draw may read it
+        // without binding it again.
+        if (GlTarget* t = Find(target, index))
+            if (std::find(std::begin(m_textures), std::end(m_textures), t->texture) != std::end(m_textures))
+                Realize(t->state, 0, t);
+    }
+
+    bool TargetIsClear(RenderTarget target, int index) const override {
+        return const_cast<GlGraphicsDevice*>(this)->StateOf(target, index).HoldsTransparentBlack();
+    }
+
+    void SkipPendingClear(RenderTarget target, int index) override {
+        TargetState& state = StateOf(target, index);
+        if (!state.realized)
+            state.NoteDrawn();
     }
 
     uint32_t TargetTexture(RenderTarget target, int index) const override {
@@ -188,32 +328,43 @@ public:
     }
 
     uint32_t CreateTexture(uint32_t w, uint32_t h, TextureFormat format, const void* pixels) override {
-        GLenum internal = format == TextureFormat::RGBA8_sRGB ? GL_SRGB8_ALPHA8
-                          : format == TextureFormat::RGBA16F  ? GL_RGBA16F
-                                                              : GL_RGBA8;
+        return CreateTextureWithMips(w, h, format, pixels, 1);
+    }
+
+    uint32_t CreateTextureWithMips(uint32_t w, uint32_t h, TextureFormat format, const void* chain,
+                                   uint32_t levels) override {
         GLuint texture = 0;
         glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        BindForUpload(texture);
+        levels = std::max(levels, 1u);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), static_cast<GLsizei>(w),
-                     static_cast<GLsizei>(h), 0, GL_RGBA, format == TextureFormat::RGBA16F ? GL_FLOAT : GL_UNSIGNED_BYTE,
-                     pixels);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        FormatOf(format).Upload(w, h, chain, levels);
+        BindForUpload(0);
         return texture;
     }
 
+    void UseMipLevels(uint32_t texture, uint32_t levels) override {
+        BindForUpload(texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(std::max(levels, 1u) - 1));
+        BindForUpload(0);
+    }
+
     void GenerateMips(uint32_t texture) override {
-        glBindTexture(GL_TEXTURE_2D, texture);
+        BindForUpload(texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
         glGenerateMipmap(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        BindForUpload(0);
     }
 
     void DestroyTexture(uint32_t texture) override {
         GLuint t = texture;
-        if (t)
-            glDeleteTextures(1, &t);
+        if (!t)
+            return;
+        for (GLuint& bound : m_textures)
+            if (bound == t)
+                bound = 0; // GL unbinds a deleted texture everywhere
+        glDeleteTextures(1, &t);
     }
 
     uint32_t CreateBuffer(const void* data, uint32_t bytes, bool indices, bool dynamic) override {
@@ -272,6 +423,8 @@ public:
             std::printf("shader %s: cannot read the file\n", desc.common.c_str());
             return 0;
         }
+        if (!desc.defines.empty())
+            common = desc.defines + "\n" + common;
         std::vector<GLuint> shaders;
         const std::pair<const std::string*, GLenum> stages[] = {
             {&desc.vertex, GL_VERTEX_SHADER}, {&desc.geometry, GL_GEOMETRY_SHADER}, {&desc.pixel, GL_FRAGMENT_SHADER}};
@@ -291,38 +444,57 @@ public:
             }
             shaders.push_back(shader);
         }
-        return Link(shaders, desc.vertex);
+        GLuint program = Link(shaders, desc.vertex);
+        m_glProgram = 0; // linking leaves no program in use
+        return program;
     }
 
     void DestroyProgram(uint32_t program) override {
-        if (program)
-            glDeleteProgram(program);
+        if (!program)
+            return;
+        if (m_glProgram == program)
+            m_glProgram = 0;
+        glDeleteProgram(program);
     }
 
     void UseProgram(uint32_t program) override {
         m_program = program;
         if (program)
-            glUseProgram(program);
+            UseGlProgram(program);
     }
 
     void SetConstants(const ObjectConstants& object, const UVConstants* uv) override {
-        glBindBuffer(GL_UNIFORM_BUFFER, m_objectBuffer);
-        glBufferData(GL_UNIFORM_BUFFER, sizeof(ObjectConstants), &object, GL_STREAM_DRAW);
-        if (uv) {
-            glBindBuffer(GL_UNIFORM_BUFFER, m_uvBuffer);
-            glBufferData(GL_UNIFORM_BUFFER, sizeof(UVConstants), uv, GL_STREAM_DRAW);
+        if (m_uniforms.Reserve(sizeof(ObjectConstants) + sizeof(UVConstants), 2))
+            m_uvValid = false; // its range lies behind the fence now
+        m_uniforms.Push(0, &object, sizeof(ObjectConstants));
+        // Most draws read the same rectangles as the draw before.
+        if (uv && (!m_uvValid || std::memcmp(uv, &m_uv, sizeof(UVConstants)) != 0)) {
+            m_uniforms.Push(1, uv, sizeof(UVConstants));
+            m_uv = *uv;
+            m_uvValid = true;
         }
     }
 
     void BindTexture(int slot, uint32_t texture, bool clamp) override {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(slot));
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glBindSampler(static_cast<GLuint>(slot), clamp ? m_clampSampler : m_wrapSampler);
+        const size_t unit = static_cast<size_t>(slot) < UploadUnit ? static_cast<size_t>(slot) : UploadUnit - 1;
+        if (m_textures[unit] != texture) {
+            if (texture)
+                RealizeSampled(texture);
+            ActiveUnit(unit);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            m_textures[unit] = texture;
+        }
+        const GLuint sampler = clamp ? m_clampSampler : m_wrapSampler;
+        if (m_samplers[unit] != sampler) {
+            glBindSampler(static_cast<GLuint>(unit), sampler);
+            m_samplers[unit] = sampler;
+        }
     }
 
     void Draw(uint32_t indexCount, uint32_t vertexCount) override {
         if (!m_program)
             return; // a program that failed to build draws nothing
+        DrawingInto();
         if (indexCount)
             glDrawElements(m_mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, nullptr);
         else
@@ -332,8 +504,9 @@ public:
     void DrawSpriteQuads(uint32_t texture, const SpriteVertex* vertices, uint32_t quadCount) override {
         if (!quadCount || !m_batchProgram)
             return;
+        DrawingInto();
         glBindVertexArray(m_batchArray);
-        glUseProgram(m_batchProgram);
+        UseGlProgram(m_batchProgram);
         glUniform2f(m_batchSizeAt, static_cast<float>(m_boundWidth), static_cast<float>(m_boundHeight));
         EnsureBatchIndices(quadCount);
         glBindBuffer(GL_ARRAY_BUFFER, m_batchVertices);
@@ -344,13 +517,16 @@ public:
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadCount * 6), GL_UNSIGNED_INT, nullptr);
         glEnable(GL_CULL_FACE);
         glBindVertexArray(m_meshArray);
-        if (m_program)
-            glUseProgram(m_program);
     }
 
-    void Present() override { SDL_GL_SwapWindow(m_window); }
+    void Present() override {
+        Realize(m_backBuffer, 0, nullptr);
+        SDL_GL_SwapWindow(m_window);
+        m_backBuffer = {}; // a swapped back buffer holds anything
+    }
 
     bool ReadBackBuffer(int x, int y, int w, int h, uint8_t* rgba) override {
+        Realize(m_backBuffer, 0, nullptr);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
         std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
@@ -394,21 +570,18 @@ protected:
         glFrontFace(GL_CW);
         m_frontFace = GL_CW;
         glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        m_blend = BlendState::Opaque;
         glGenVertexArrays(1, &m_meshArray);
         glBindVertexArray(m_meshArray);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(2);
         glVertexAttrib4f(1, 1, 1, 1, 1);
 
-        glGenBuffers(1, &m_objectBuffer);
-        glBindBuffer(GL_UNIFORM_BUFFER, m_objectBuffer);
-        glBufferData(GL_UNIFORM_BUFFER, sizeof(ObjectConstants), nullptr, GL_STREAM_DRAW);
-        glGenBuffers(1, &m_uvBuffer);
-        glBindBuffer(GL_UNIFORM_BUFFER, m_uvBuffer);
-        UVConstants identity;
-        glBufferData(GL_UNIFORM_BUFFER, sizeof(UVConstants), &identity, GL_STREAM_DRAW);
-        glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_objectBuffer);
-        glBindBufferBase(GL_UNIFORM_BUFFER, 1, m_uvBuffer);
+        m_uniforms.Create();
+        const ObjectConstants object;
+        const UVConstants identity;
+        SetConstants(object, &identity);
 
         GLuint samplers[2];
         glGenSamplers(2, samplers);
@@ -427,6 +600,7 @@ protected:
         GLuint ps = Compile(GL_FRAGMENT_SHADER, BatchPixelSource, "sprite batch");
         if (vs && ps)
             m_batchProgram = Link({vs, ps}, "sprite batch");
+        m_glProgram = 0;
         if (m_batchProgram)
             m_batchSizeAt = glGetUniformLocation(m_batchProgram, "targetSize");
         glGenVertexArrays(1, &m_batchArray);
@@ -441,30 +615,66 @@ protected:
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(8));
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(16));
         glBindVertexArray(m_meshArray);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
         return true;
     }
 
     void CreateTargets(bool withAuxiliary) override {
         DestroyTargets(withAuxiliary);
-        MakeTarget(m_scene, width, height);
+        auto name = [](GlTarget& t, int w, int h) {
+            t.width = w;
+            t.height = h;
+            if (!t.texture)
+                glGenTextures(1, &t.texture);
+        };
+        name(m_scene, width, height);
         if (withAuxiliary)
-            MakeTarget(m_auxiliary, auxWidth, auxHeight);
+            name(m_auxiliary, auxWidth, auxHeight);
         for (GlTarget& t : m_light)
-            MakeTarget(t, clampedWidth, clampedHeight);
+            name(t, clampedWidth, clampedHeight);
         for (GlTarget& t : m_blur)
-            MakeTarget(t, clampedWidth, clampedHeight);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer);
+            name(t, clampedWidth, clampedHeight);
     }
 
     void BindTarget(RenderTarget target, int index) override {
-        const GlTarget* t = Find(target, index);
-        m_boundFramebuffer = t ? t->framebuffer : 0;
+        GlTarget* t = Find(target, index);
+        if (t)
+            Allocate(*t);
+        m_bound = t;
+        m_boundIsBackBuffer = !t;
         m_boundWidth = t ? t->width : width;
         m_boundHeight = t ? t->height : height;
-        glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer);
+        BindFramebuffer(t ? t->framebuffer : 0);
     }
 
 private:
+    static constexpr size_t MaxUnits = 8;
+    static constexpr size_t UploadUnit = MaxUnits - 1;
+
+    // How a texture format is stored and uploaded.
+    struct GlFormat {
+        GLenum internal, type;
+        uint32_t bytesPerPixel;
+        void Upload(uint32_t w, uint32_t h, const void* chain, uint32_t levels) const {
+            const uint8_t* level = static_cast<const uint8_t*>(chain);
+            for (uint32_t i = 0; i < levels; ++i) {
+                glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(internal),
+                             static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RGBA, type, level);
+                if (level)
+                    level += static_cast<size_t>(w) * h * bytesPerPixel;
+                w = std::max(w / 2, 1u);
+                h = std::max(h / 2, 1u);
+            }
+        }
+    };
+    static GlFormat FormatOf(TextureFormat format) {
+        switch (format) {
+        case TextureFormat::RGBA8_sRGB: return {GL_SRGB8_ALPHA8, GL_UNSIGNED_BYTE, 4};
+        case TextureFormat::RGBA16F: return {GL_RGBA16F, GL_FLOAT, 16};
+        default: return {GL_RGBA8, GL_UNSIGNED_BYTE, 4};
+        }
+    }
+
     GlTarget* Find(RenderTarget target, int index) {
         switch (target) {
         case RenderTarget::SceneBuffer: return &m_scene;
@@ -474,26 +684,106 @@ private:
         default: return nullptr;
         }
     }
+    TargetState& StateOf(RenderTarget target, int index) {
+        GlTarget* t = Find(target, index);
+        return t ? t->state : m_backBuffer;
+    }
 
-    void MakeTarget(GlTarget& t, int w, int h) {
-        t.width = w;
-        t.height = h;
-        t.texture = CreateTexture(static_cast<uint32_t>(w), static_cast<uint32_t>(h), TextureFormat::RGBA16F, nullptr);
-        glGenFramebuffers(1, &t.framebuffer);
+    void UseGlProgram(GLuint program) {
+        if (program != m_glProgram) {
+            glUseProgram(program);
+            m_glProgram = program;
+        }
+    }
+    void ActiveUnit(size_t unit) {
+        if (unit != m_activeUnit) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            m_activeUnit = unit;
+        }
+    }
+    // Texture work outside drawing goes through a unit of its own, which no
+    // program reads: a target made on first use in the middle of binding a
+    // draw's textures leaves those bindings alone.
+    void BindForUpload(GLuint texture) {
+        ActiveUnit(UploadUnit);
+        if (m_textures[UploadUnit] != texture) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            m_textures[UploadUnit] = texture;
+        }
+    }
+    void BindFramebuffer(GLuint framebuffer) {
+        if (framebuffer != m_boundFramebuffer) {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            m_boundFramebuffer = framebuffer;
+        }
+    }
+
+    // Storage and framebuffer of a target on first use (light and blur targets
+    // that nothing draws into never take memory).
+    void Allocate(GlTarget& t) {
+        if (t.allocated)
+            return;
+        t.allocated = true;
+        BindForUpload(t.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, t.width, t.height, 0, GL_RGBA, GL_FLOAT, nullptr);
+        BindForUpload(0);
+        if (!t.framebuffer)
+            glGenFramebuffers(1, &t.framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            std::printf("Graphics: render target %dx%d is incomplete\n", w, h);
-        glClearColor(0, 0, 0, 0);
+            std::printf("Graphics: render target %dx%d is incomplete\n", t.width, t.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer);
+        // New storage holds anything: it is cleared to what the target is known to hold.
+        if (!t.state.known)
+            t.state.NoteClear({0, 0, 0, 0});
+        t.state.realized = false;
+    }
+
+    // Carries out a waiting clear. `t` is null for the back buffer.
+    void Realize(TargetState& state, GLuint framebuffer, GlTarget* t) {
+        if (t)
+            Allocate(*t);
+        if (state.realized)
+            return;
+        const GLuint fb = t ? t->framebuffer : framebuffer;
+        if (fb != m_boundFramebuffer)
+            glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        glClearColor(state.colour.x, state.colour.y, state.colour.z, state.colour.w);
         glClear(GL_COLOR_BUFFER_BIT);
+        if (fb != m_boundFramebuffer)
+            glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer);
+        state.realized = true;
+    }
+    // The bound target is about to be drawn into.
+    void DrawingInto() {
+        if (m_bound) {
+            Realize(m_bound->state, 0, m_bound);
+            m_bound->state.NoteDrawn();
+        } else if (m_boundIsBackBuffer) {
+            Realize(m_backBuffer, 0, nullptr);
+            m_backBuffer.NoteDrawn();
+        }
+    }
+    // A target's texture is about to be read.
+    void RealizeSampled(GLuint texture) {
+        for (GlTarget* t : {&m_scene, &m_auxiliary, &m_light[0], &m_light[1], &m_light[2], &m_light[3], &m_blur[0],
+                            &m_blur[1]})
+            if (t->texture == texture) {
+                Realize(t->state, 0, t);
+                return;
+            }
     }
 
     void DestroyTargets(bool withAuxiliary) {
-        auto drop = [](GlTarget& t) {
+        auto drop = [this](GlTarget& t) {
             if (t.framebuffer)
                 glDeleteFramebuffers(1, &t.framebuffer);
             if (t.texture)
-                glDeleteTextures(1, &t.texture);
+                DestroyTexture(t.texture);
+            if (m_bound == &t)
+                m_bound = nullptr;
             t = {};
         };
         drop(m_scene);
@@ -503,6 +793,8 @@ private:
             drop(t);
         for (GlTarget& t : m_blur)
             drop(t);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0); // where GL falls back when the bound one goes
+        m_boundFramebuffer = 0;
     }
 
     void EnsureBatchIndices(uint32_t quads) {
@@ -521,13 +813,28 @@ private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     GlTarget m_scene, m_auxiliary, m_light[LightTargetCount], m_blur[BlurTargetCount];
-    GLuint m_boundFramebuffer = 0;
+    TargetState m_backBuffer;       // its contents are unknown until cleared
+    GlTarget* m_bound = nullptr;    // the target drawn into; null for the back buffer
+    bool m_boundIsBackBuffer = false;
     int m_boundWidth = 0, m_boundHeight = 0;
-    GLuint m_meshArray = 0, m_objectBuffer = 0, m_uvBuffer = 0;
-    GLuint m_wrapSampler = 0, m_clampSampler = 0;
-    GLuint m_program = 0;
-    GLenum m_mode = GL_TRIANGLES;
+    UniformRing m_uniforms;
+    UVConstants m_uv;               // what uniform binding 1 holds when m_uvValid
+    bool m_uvValid = false;
+
+    // What GL has bound, so that unchanged state is not set again.
+    GLuint m_boundFramebuffer = 0;
+    GLint m_viewport[4] = {-1, -1, -1, -1};
+    BlendState m_blend = BlendState::Opaque;
     GLenum m_frontFace = GL_CW;
+    GLuint m_glProgram = 0;         // in use in GL
+    GLuint m_program = 0;           // asked for by the caller; 0 draws nothing
+    size_t m_activeUnit = 0;
+    GLuint m_textures[MaxUnits] = {};
+    GLuint m_samplers[MaxUnits] = {};
+
+    GLuint m_meshArray = 0;
+    GLuint m_wrapSampler = 0, m_clampSampler = 0;
+    GLenum m_mode = GL_TRIANGLES;
     uint32_t m_lastVertexBuffer = ~0u, m_lastIndexBuffer = ~0u, m_lastStride = 0;
     GLuint m_batchProgram = 0, m_batchArray = 0, m_batchVertices = 0, m_batchIndices = 0;
     GLint m_batchSizeAt = -1;
