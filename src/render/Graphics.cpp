@@ -131,6 +131,7 @@ void Graphics::SetEnvironmentColour(Vec4 colour) {
 }
 
 void Graphics::BeginFrame() {
+    composedThisFrame = false;
     if (!device)
         return;
     device->Clear(RenderTarget::SceneBuffer, 0, clearColour);
@@ -165,6 +166,7 @@ void Graphics::PostProcess(int mode) {
     if (!device || programs.size() != ShaderTypeCount || !Quad())
         return;
     GraphicsDevice& d = *device;
+    composedThisFrame = true;
     Quad()->Bind();
     // The composition reads what the lighting system last wrote.
     environmentColour = d.environmentColour;

@@ -81,6 +81,8 @@ TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
     if (!engine.cameras->View())
         engine.cameras->AddCamera({0, 0, 0}, 1, 0); // the camera system is not built yet
     Camera& view = *engine.cameras->View();
+    // The rooms alone: no menus, HUD or scene fades over them.
+    engine.systemMask &= ~(1u << BitUISystem);
 
     driver.Step(30);
     EngineDriver::Image logo = Frame(driver);
