@@ -1,6 +1,7 @@
 #include "scenes/SceneGameplay.h"
 #include "content/LevelLoader.h"
 #include "core/Engine.h"
+#include "core/SceneManager.h"
 #include "ecs/MessageSystem.h"
 #include "ecs/World.h"
 
@@ -34,7 +35,14 @@ void SceneGameplay::Update(float dt) {
         return;
     bool skip = hooks.isDownOnce(KeyCode::N);
     bool jump = hooks.isDownOnce(KeyCode::B);
-    if ((!skip && !jump) || (engine.stateFlags & Paused))
+    bool editor = hooks.isDownOnce(KeyCode::E);
+    if (engine.stateFlags & Paused)
+        return;
+    if (editor && !(engine.stateFlags & SequenceActive) && engine.sceneManager) {
+        engine.sceneManager->RequestScene(SceneIndexEditor); // the editor opens the current level
+        return;
+    }
+    if (!skip && !jump)
         return;
     if (engine.messageSystem)
         engine.messageSystem->queue.Reset();

@@ -112,8 +112,8 @@ void EngineDriver::MoveMouse(int x, int y) {
     SDL_Event e;
     SDL_zero(e);
     e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
+    e.motion.x = m_mouseX = x;
+    e.motion.y = m_mouseY = y;
     Push(e);
 }
 
@@ -123,6 +123,8 @@ void EngineDriver::MouseButton(int button, bool down) {
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.button = static_cast<Uint8>(button);
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = m_mouseX;
+    e.button.y = m_mouseY;
     Push(e);
 }
 

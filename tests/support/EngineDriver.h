@@ -37,7 +37,7 @@ public:
     void ReleaseKey(SDL_Keycode key);
     void TapKey(SDL_Keycode key); // down now, up after one frame
     void MoveMouse(int x, int y);
-    void MouseButton(int button, bool down);
+    void MouseButton(int button, bool down); // at the last MoveMouse position, as SDL reports it
     void CloseWindow();
 
     // A virtual XInput-class pad; returns false when SDL cannot attach one.
@@ -65,6 +65,7 @@ private:
     bool m_running = true;
     SDL_Joystick* m_pad = nullptr;
     int m_padIndex = -1;
+    int m_mouseX = 0, m_mouseY = 0;
 };
 
 // A fresh empty folder under the system's temp directory, with a trailing slash.

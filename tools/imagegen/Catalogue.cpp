@@ -51,6 +51,8 @@ const std::vector<ImageSpec> kImages = {
     {"uiResetLevel.png", 512, 512, PaintInscription, "Start this room\nover again?", 0, 36},
     {"MainMenuAbout.png", 512, 512, PaintInscription, "Return to the\nmain menu?", 0, 37},
     {"UnsavedChanges.png", 512, 512, PaintInscription, "Discard the changes\nyou have not applied?", 0, 38},
+    {"NewGameAbout.png", 512, 512, PaintInscription, "Start a new game?\nYour saved place is lost.", 0, 39},
+    {"CreditSceneBackground.png", 1024, 1024, PaintCreditsBackground, "", 0, 40},
 
     // Controls: toggles, sliders, pages and dialogs.
     {"uiOnOff.png", 200, 400, PaintToggle, "", 0, 41},
