@@ -34,7 +34,8 @@ void SceneEditor::Update(float dt) {
     if (!hooks.isDown)
         return;
     bool shift = hooks.isDown(KeyCode::LeftShift) || hooks.isDown(KeyCode::RightShift);
-    if (shift && hooks.isDownOnce && hooks.isDownOnce(KeyCode::E)) {
+    bool play = hooks.isDownOnce && hooks.isDownOnce(KeyCode::E); // read every frame: re-armed when up
+    if (shift && play) {
         if (LevelLoader* loader = engine.levelLoader)
             loader->startLevel = loader->currentLevel;
         if (engine.sceneManager)

@@ -31,11 +31,12 @@ void SceneGameplay::Update(float dt) {
     LevelLoader* loader = engine.levelLoader;
     if (!loader || !hooks.isDown || !hooks.isDownOnce)
         return;
-    if (!hooks.isDown(KeyCode::LeftShift) && !hooks.isDown(KeyCode::RightShift))
-        return;
+    // The latches are read every frame, so a key let go after Shift is re-armed.
     bool skip = hooks.isDownOnce(KeyCode::N);
     bool jump = hooks.isDownOnce(KeyCode::B);
     bool editor = hooks.isDownOnce(KeyCode::E);
+    if (!hooks.isDown(KeyCode::LeftShift) && !hooks.isDown(KeyCode::RightShift))
+        return;
     if (engine.stateFlags & Paused)
         return;
     if (editor && !(engine.stateFlags & SequenceActive) && engine.sceneManager) {

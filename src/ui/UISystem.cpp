@@ -195,7 +195,7 @@ void UISystem::Rebuild() {
     panelStack.clear();
     focus.clear();
     focusIndex = 0;
-    hovered = -1;
+    hovered = m_dragged = -1;
     busy = false;
     newGameRequested = false;
     cursor = fadeOverlay = levelNameText = confirmRoot = confirmQuestion = NoEntity;
@@ -509,6 +509,10 @@ int UISystem::Candidate(const MenuInput& in, Vec2 mouse) {
     }
     focusIndex = 0;
     UIManager* manager = Selectables(TheWorld());
+    // A knob being dragged stays in hand while the button is held, wherever the
+    // pointer goes: past the end of its track it stops at the end.
+    if (UISelectable* held = manager ? manager->At(m_dragged) : nullptr; held && held->active && in.pointerHeld)
+        return m_dragged;
     Entity top = panelStack.empty() ? NoEntity : panelStack.back();
     return manager ? manager->HitTest(mouse, top) : -1;
 }
@@ -557,6 +561,11 @@ void UISystem::Update(float dt) {
     }
     if (hovered >= 0 && !busy)
         RunCallbacks(in);
+    UISelectable* now = manager ? manager->At(hovered) : nullptr;
+    if (!in.pointerHeld)
+        m_dragged = -1;
+    else if (in.confirm && now && now->slide)
+        m_dragged = hovered;
 
     if (input) {
         if (hovered >= 0 && (engine.stateFlags & Paused))

@@ -158,6 +158,7 @@ private:
     World* m_world;
     std::vector<Entity> m_owned;   // every entity the UI made since the last rebuild
     std::vector<int> m_walk;       // scratch for the tree walks
+    int m_dragged = -1;            // the knob the held pointer drags, or -1
     Vec2 m_lastMouse;
     bool m_haveMouse = false;
 };

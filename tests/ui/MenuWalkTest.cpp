@@ -1,6 +1,6 @@
 // Every menu walked through three times, by mouse, by keyboard (arrow keys and
 // Enter) and by a virtual gamepad, on the real engine without a GPU.
-#include "MenuDriver.h"
+#include "support/MenuDriver.h"
 #include "content/LevelLoader.h"
 #include "core/Input.h"
 #include "ecs/Transform.h"

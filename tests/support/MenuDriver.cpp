@@ -1,10 +1,16 @@
-#include "MenuDriver.h"
+#include "support/MenuDriver.h"
 #include "core/EngineSystem.h"
 #include "core/Input.h"
 #include "platform/Window.h"
 #include "ecs/World.h"
 #include "render/Sprite.h"
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <sstream>
 
 UISystem& UI() { return *GetUI(); }
 SceneManager& Scenes() { return *GetEngine().sceneManager; }
@@ -18,7 +24,6 @@ const char* DeviceName(Device device) {
 }
 
 namespace {
-enum Action { Next, Left, Right, Confirm, PauseKey };
 UIManager& Selectables() { return *GetEngine().world->Manager<UIManager>(0, CUISelectable); }
 } // namespace
 
@@ -70,30 +75,34 @@ void MenuDriver::ToPixel(Vec2 ui, int& x, int& y) const {
     y = static_cast<int>(height / 2.0f - ui.y * height / 1080.0f);
 }
 
-void MenuDriver::Tap(int what) {
+void MenuDriver::Tap(Action what) {
     if (device == Device::Gamepad) {
-        static const SDL_GameControllerButton buttons[] = {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
-                                                           SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A,
-                                                           SDL_CONTROLLER_BUTTON_START};
+        static const SDL_GameControllerButton buttons[] = {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_UP,
+                                                           SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+                                                           SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_START};
         driver.PadButton(buttons[what], true);
         driver.Step();
         driver.PadButton(buttons[what], false);
         driver.Step();
         return;
     }
-    static const SDL_Keycode keys[] = {SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN, SDLK_ESCAPE};
+    static const SDL_Keycode keys[] = {SDLK_DOWN, SDLK_UP, SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN, SDLK_ESCAPE};
     driver.TapKey(keys[what]);
     driver.Step();
+}
+
+void MenuDriver::PointAt(Vec2 ui) {
+    int x = 0, y = 0;
+    ToPixel(ui, x, y);
+    driver.MoveMouse(x, y);
+    driver.Step(2);
 }
 
 void MenuDriver::Focus(Entity element) {
     if (device == Device::Mouse) {
         UISelectable* s = UI().Selectable(element);
         ASSERT_TRUE(s);
-        int x = 0, y = 0;
-        ToPixel({s->position.x, s->position.y}, x, y);
-        driver.MoveMouse(x, y);
-        driver.Step(2);
+        PointAt({s->position.x, s->position.y});
     } else {
         size_t n = UI().focus.size();
         for (size_t i = 0; i <= n + 1 && Hovered() != element; ++i)
@@ -126,4 +135,27 @@ void MenuDriver::Pause() {
         Press(UISystem::PanelHUD, "pause");
     else
         Tap(PauseKey);
+}
+
+void WriteUserSettings(const std::string& userFolder, std::initializer_list<std::pair<const char*, const char*>> keys) {
+    std::ifstream in(std::string(VARNHOLD_SOURCE_DIR) + "/Assets/Json/Settings.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document doc;
+    doc.Parse(text.str().c_str());
+    ASSERT_TRUE(doc.IsObject());
+    for (const auto& [key, value] : keys) {
+        rapidjson::Document v(&doc.GetAllocator());
+        v.Parse(value);
+        ASSERT_FALSE(v.HasParseError()) << value;
+        doc.RemoveMember(key);
+        doc.AddMember(rapidjson::Value(key, doc.GetAllocator()), rapidjson::Value(v, doc.GetAllocator()),
+                      doc.GetAllocator());
+    }
+    rapidjson::StringBuffer out;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(out);
+    doc.Accept(writer);
+    std::filesystem::path folder = std::filesystem::path(userFolder) / "Documents" / "Kestrow" / "Varnhold";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Settings.json") << out.GetString();
 }

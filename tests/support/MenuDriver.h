@@ -30,6 +30,13 @@ public:
     void StepOn(Entity element, int direction, int times = 1);
     // Escape, Start, or a click on the HUD's pause button.
     void Pause();
+    // The element hovered (mouse) or focused (keys, pad).
+    void Focus(Entity element);
+    // One press of a menu key (arrow keys, Enter, Escape) or pad button (d-pad, A, Start).
+    enum Action { Next, Previous, Left, Right, Confirm, PauseKey };
+    void Tap(Action action);
+    // The mouse to a UI-space point.
+    void PointAt(Vec2 ui);
 
     // The element the UI has hovered or focused (0 for none).
     Entity Hovered() const;
@@ -39,10 +46,11 @@ public:
     EngineDriver& driver;
     Device device;
 
-private:
-    void Focus(Entity element);
-    void Tap(int what);
 };
+
+// A user settings file made from the shipped defaults with some keys replaced
+// (values as JSON text), written where the game will read it.
+void WriteUserSettings(const std::string& userFolder, std::initializer_list<std::pair<const char*, const char*>> keys);
 
 UISystem& UI();
 SceneManager& Scenes();
