@@ -12,6 +12,9 @@
 #include "ecs/MessageSystem.h"
 #include "render/Graphics.h"
 #include "render/RenderSystem.h"
+#include "render/Sprite.h"
+#include "render/Text.h"
+#include "ecs/World.h"
 #include "support/EngineDriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -66,8 +69,16 @@ void ExpectFilled(const EngineDriver::Image& image, const char* what) {
 }
 
 // A frame as the window shows it: the engine composes the scene target onto
-// the back buffer until the lighting system does.
-EngineDriver::Image Frame(EngineDriver& driver) { return driver.Screenshot(); }
+// the back buffer until the lighting system does. The rooms alone: the menus,
+// the HUD and the scene fades are hidden.
+EngineDriver::Image Frame(EngineDriver& driver) {
+    World& world = *GetEngine().world;
+    for (Sprite& s : world.Manager<SpriteManager>(0, CUISprite)->Sprites())
+        s.active = false;
+    for (Text& t : world.Manager<ComponentManager<Text>>(0, CText)->components)
+        t.active = false;
+    return driver.Screenshot();
+}
 
 TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
     if (!std::getenv("DISPLAY"))
@@ -81,8 +92,6 @@ TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
     if (!engine.cameras->View())
         engine.cameras->AddCamera({0, 0, 0}, 1, 0); // the camera system is not built yet
     Camera& view = *engine.cameras->View();
-    // The rooms alone: no menus, HUD or scene fades over them.
-    engine.systemMask &= ~(1u << BitUISystem);
 
     driver.Step(30);
     EngineDriver::Image logo = Frame(driver);
