@@ -1,6 +1,8 @@
 #include "support/GameProcess.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stb_image_write.h>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -148,17 +150,87 @@ bool GameProcess::RequestClose() {
 
 int GameProcess::WaitForExit(double seconds) {
     if (m_pid <= 0)
-        return -1;
+        return m_exitCode;
     auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     do {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
             Output();
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return m_exitCode;
         }
         Output();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (Clock::now() < deadline);
     return -1;
 }
+
+bool GameProcess::TapKey(const std::string& keysym) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || !m_window)
+        return false;
+    KeySym sym = XStringToKeysym(keysym.c_str());
+    KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    bool ok = code != 0;
+    // Other tests' windows come and go on the same server: take the focus back
+    // first, as a player clicking on the window would.
+    auto previous = XSetErrorHandler(IgnoreXError);
+    XRaiseWindow(display, m_window);
+    XSetInputFocus(display, m_window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    for (int type : {KeyPress, KeyRelease}) {
+        if (!ok)
+            break;
+        XEvent event;
+        std::memset(&event, 0, sizeof(event));
+        event.xkey.type = type;
+        event.xkey.display = display;
+        event.xkey.window = m_window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.subwindow = None;
+        event.xkey.time = CurrentTime;
+        event.xkey.same_screen = True;
+        event.xkey.keycode = code;
+        XSendEvent(display, m_window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        XFlush(display);
+        // The game reads one frame's keys at a time: let it see the key down.
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    XCloseDisplay(display);
+    return ok;
+}
+
+bool GameProcess::SaveScreenshot(const std::string& path) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || !m_window)
+        return false;
+    auto previous = XSetErrorHandler(IgnoreXError);
+    XWindowAttributes attributes;
+    bool ok = XGetWindowAttributes(display, m_window, &attributes) != 0;
+    XImage* image = ok ? XGetImage(display, m_window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap)
+                       : nullptr;
+    if (image) {
+        std::vector<uint8_t> rgba(size_t(image->width) * image->height * 4);
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                unsigned long p = XGetPixel(image, x, y);
+                uint8_t* out = &rgba[(size_t(y) * image->width + x) * 4];
+                out[0] = uint8_t((p & image->red_mask) >> 16);
+                out[1] = uint8_t((p & image->green_mask) >> 8);
+                out[2] = uint8_t(p & image->blue_mask);
+                out[3] = 255;
+            }
+        ok = stbi_write_png(path.c_str(), image->width, image->height, 4, rgba.data(), image->width * 4) != 0;
+        XDestroyImage(image);
+    } else {
+        ok = false;
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return ok;
+}
+
+bool GameProcess::Running() { return m_pid > 0 && WaitForExit(0) == -1; }

@@ -14,6 +14,12 @@ public:
     bool WaitForWindow(const std::string& caption, double seconds);
     // Asks the window to close, as its close button does.
     bool RequestClose();
+    // A key pressed and let go on the window ("space", "Return", "Down", "Escape", ...).
+    bool TapKey(const std::string& keysym);
+    // The window's pixels as a PNG file; false when it cannot be read.
+    bool SaveScreenshot(const std::string& path);
+    // True while the child runs (it has not exited yet).
+    bool Running();
     // Waits for the exit; -1 on timeout (the process is then killed).
     int WaitForExit(double seconds);
     // Everything the game printed on standard output so far.
@@ -21,6 +27,7 @@ public:
 
 private:
     pid_t m_pid = -1;
+    int m_exitCode = -1; // once it has exited
     int m_stdout = -1;
     std::string m_output;
     unsigned long m_window = 0;
