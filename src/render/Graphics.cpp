@@ -34,7 +34,8 @@ bool Graphics::Init() {
             native = window->NativeHandle();
         }
     }
-    bool ok = InitWith(w, h, native, engine.config.nullGraphics);
+    bool ok = engine.config.offscreenGraphics ? InitWithDevice(CreateOffscreenGlGraphicsDevice(), w, h, nullptr)
+                                              : InitWith(w, h, native, engine.config.nullGraphics);
     engine.graphics = this;
     return ok;
 }

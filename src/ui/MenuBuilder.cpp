@@ -233,9 +233,10 @@ void BuildCreditsContent(UISystem& ui, Entity content) {
     Entity logo = Selectable(ui, content, "aaaaaaaaaaaa", "Kestrow_BLACK_1024px.png", {0, -300}, {512, 123});
     ui.CreateUIText("test Text", Font, L"A Kestrow Interactive game", {0, -450}, 0.5f, Clear, content);
     Entity title = Selectable(ui, content, "aaaaaaaaaaaa", "uiTitleArt.png", {0, -600}, {550, 100});
+    // Hidden until the scroll fades them in; the scroll gives the logo its colour.
     for (Entity e : {logo, title})
         if (Sprite* s = ui.SpriteOf(e))
-            s->colour = Clear;
+            s->colour = {1, 1, 1, 0};
     float y = -740;
     for (const CreditLine& line : CreditLines()) {
         switch (line.kind) {
@@ -514,9 +515,9 @@ void StartCreditsScroll(UISystem& ui, float low, float high, Vec4 colour, float 
         for (Entity e : items.texts)
             if (Text* t = ui.TextOf(e))
                 t->colour = Clear;
-        for (Entity e : items.children)
+        for (Entity e : items.children) // hidden; the title art keeps its own colours
             if (Sprite* s = ui.SpriteOf(e))
-                s->colour = Clear;
+                s->colour.w = 0;
         ui.creditsRunning = false;
     });
 }

@@ -1,11 +1,14 @@
-// The OpenGL 3.3 core back end of GraphicsDevice, on an SDL window.
+// The OpenGL 3.3 core back end of GraphicsDevice, on an SDL window or offscreen.
 //
-//   context     SDL GL context on the window, no vsync, optional KHR_debug output
+//   context     SDL GL context on the window, no vsync, optional KHR_debug output;
+//               offscreen: an EGL context without a surface, the back buffer a
+//               framebuffer of its own (tools render frames at build time)
 //   targets     one texture + framebuffer per render target (RGBA16F); back buffer sRGB
 //   programs    GLSL files from Shaders/, blocks at binding 0 (object) and 1 (uv)
 //   meshes      one vertex array; attribute pointers follow the mesh stride
 //   batch       the sprite batch's own small program and streaming buffers
 #include "platform/GraphicsDevice.h"
+#include "platform/gl/EglContext.h"
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <algorithm>
@@ -129,6 +132,7 @@ void APIENTRY OnDebugMessage(GLenum source, GLenum type, GLuint id, GLenum sever
 
 class GlGraphicsDevice final : public GraphicsDevice {
 public:
+    explicit GlGraphicsDevice(bool offscreen) : m_offscreen(offscreen) {}
     ~GlGraphicsDevice() override { Release(); }
 
     void Release() override {
@@ -143,7 +147,10 @@ public:
         glDeleteSamplers(2, samplers);
         if (m_batchProgram)
             glDeleteProgram(m_batchProgram);
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+        if (m_offscreen)
+            DestroyEglContext(m_egl);
+        else
+            SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
         m_context = nullptr;
     }
 
@@ -348,11 +355,16 @@ public:
             glUseProgram(m_program);
     }
 
-    void Present() override { SDL_GL_SwapWindow(m_window); }
+    void Present() override {
+        if (m_offscreen)
+            glFlush();
+        else
+            SDL_GL_SwapWindow(m_window);
+    }
 
     bool ReadBackBuffer(int x, int y, int w, int h, uint8_t* rgba) override {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_back.framebuffer);
+        glReadBuffer(m_offscreen ? GL_COLOR_ATTACHMENT0 : GL_BACK);
         std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(x, height - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
@@ -366,7 +378,16 @@ public:
     void CountDebugError() { ++m_debugErrors; }
 
 protected:
-    bool CreateDevice(void* window) override {
+    bool CreateContext(void* window) {
+        if (m_offscreen) {
+            std::string error;
+            if (!CreateEglContext(m_egl, debugOutput, error)) {
+                std::printf("Graphics: %s\n", error.c_str());
+                return false;
+            }
+            m_context = m_egl.context;
+            return true;
+        }
         m_window = static_cast<SDL_Window*>(window);
         if (!m_window) {
             std::printf("Graphics: no window for the OpenGL device\n");
@@ -383,6 +404,12 @@ protected:
         }
         SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context));
         SDL_GL_SetSwapInterval(0);
+        return true;
+    }
+
+    bool CreateDevice(void* window) override {
+        if (!CreateContext(window))
+            return false;
         if (debugOutput && (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug"))) {
             glEnable(GL_DEBUG_OUTPUT);
             glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
@@ -446,6 +473,8 @@ protected:
 
     void CreateTargets(bool withAuxiliary) override {
         DestroyTargets(withAuxiliary);
+        if (m_offscreen) // the window's back buffer stores sRGB; so does this one
+            MakeTarget(m_back, width, height, TextureFormat::RGBA8_sRGB);
         MakeTarget(m_scene, width, height);
         if (withAuxiliary)
             MakeTarget(m_auxiliary, auxWidth, auxHeight);
@@ -467,6 +496,7 @@ protected:
 private:
     GlTarget* Find(RenderTarget target, int index) {
         switch (target) {
+        case RenderTarget::BackBuffer: return m_offscreen ? &m_back : nullptr;
         case RenderTarget::SceneBuffer: return &m_scene;
         case RenderTarget::Auxiliary: return &m_auxiliary;
         case RenderTarget::Light: return &m_light[index & 3];
@@ -475,10 +505,10 @@ private:
         }
     }
 
-    void MakeTarget(GlTarget& t, int w, int h) {
+    void MakeTarget(GlTarget& t, int w, int h, TextureFormat format = TextureFormat::RGBA16F) {
         t.width = w;
         t.height = h;
-        t.texture = CreateTexture(static_cast<uint32_t>(w), static_cast<uint32_t>(h), TextureFormat::RGBA16F, nullptr);
+        t.texture = CreateTexture(static_cast<uint32_t>(w), static_cast<uint32_t>(h), format, nullptr);
         glGenFramebuffers(1, &t.framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
@@ -496,6 +526,7 @@ private:
                 glDeleteTextures(1, &t.texture);
             t = {};
         };
+        drop(m_back);
         drop(m_scene);
         if (withAuxiliary)
             drop(m_auxiliary);
@@ -520,6 +551,9 @@ private:
 
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
+    bool m_offscreen = false;
+    EglContext m_egl;
+    GlTarget m_back; // offscreen only; the window's own back buffer is framebuffer 0
     GlTarget m_scene, m_auxiliary, m_light[LightTargetCount], m_blur[BlurTargetCount];
     GLuint m_boundFramebuffer = 0;
     int m_boundWidth = 0, m_boundHeight = 0;
@@ -547,4 +581,5 @@ void APIENTRY OnDebugMessage(GLenum source, GLenum type, GLuint id, GLenum sever
 
 } // namespace
 
-GraphicsDevice* CreateGlGraphicsDevice() { return new GlGraphicsDevice(); }
+GraphicsDevice* CreateGlGraphicsDevice() { return new GlGraphicsDevice(false); }
+GraphicsDevice* CreateOffscreenGlGraphicsDevice() { return new GlGraphicsDevice(true); }
