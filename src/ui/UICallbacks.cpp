@@ -43,9 +43,12 @@ void StepFocus(UISystem& ui, int direction) {
 namespace UIActions {
 
 void Quit() {
+    // The frame loop ends on the quit event and shuts the graphics down before
+    // the window goes: destroying the window here, in the middle of a frame,
+    // would pull the drawing context from under the rest of the frame.
     EngineSystem* window = GetEngine().window;
     if (Window* w = window ? window->GetWindow() : nullptr)
-        w->Destroy(); // the window-destroyed event ends the game
+        w->PostQuit();
 }
 
 void Resume() {

@@ -1,7 +1,9 @@
 #pragma once
 // Runs the real game executable as a child process and talks to its window
 // through the X server, as a player's desktop would.
+#include <cstdint>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 class GameProcess {
@@ -14,9 +16,19 @@ public:
     bool WaitForWindow(const std::string& caption, double seconds);
     // Asks the window to close, as its close button does.
     bool RequestClose();
+    // Raises the window and gives it the keyboard, as a click on it would
+    // (other tests' windows on the same server take the focus now and then).
+    void Focus();
     // A key pressed and let go on the window ("space", "Return", "Down", "Escape", ...).
     bool TapKey(const std::string& keysym);
-    // The window's pixels as a PNG file; false when it cannot be read.
+    // The window's pixels (RGBA, top row first); false when it cannot be read.
+    struct Image {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        // Mean red, green and blue of the box given in fractions of the window.
+        void Mean(float x0, float y0, float x1, float y1, float rgb[3]) const;
+    };
+    bool Capture(Image& image);
     bool SaveScreenshot(const std::string& path);
     // True while the child runs (it has not exited yet).
     bool Running();
