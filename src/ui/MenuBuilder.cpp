@@ -24,7 +24,6 @@ constexpr Vec4 Black{0, 0, 0, 1};
 constexpr Vec4 Clear{0, 0, 0, 0};
 using Press = std::unique_ptr<UICallback>;
 
-bool Finishing(float dt) { return dt == std::numeric_limits<float>::max(); }
 SettingsLoader* Settings() { return GetEngine().settings; }
 
 Entity Root(UISystem& ui, const char* name, Vec2 at, Vec2 size) {
@@ -434,7 +433,7 @@ void StartControllerNotice(UISystem& ui) {
         float s = 0;
         while (s < 3 && ui.Exists(notice)) {
             source();
-            if (Finishing(source.get()))
+            if (source.get() == std::numeric_limits<float>::max())
                 break;
             s += source.get();
             if (s > 2)
@@ -459,13 +458,7 @@ void StartCreditsScroll(UISystem& ui, float low, float high, Vec4 colour, float 
         }
     ui.creditsRunning = true;
     ui.StartCoroutine([&ui, content, items, low, high, colour, wait](FrameTimeSource& source) {
-        float waited = 0;
-        while (waited < wait) {
-            source();
-            if (Finishing(source.get()))
-                break;
-            waited += source.get();
-        }
+        EveryFrameFor(source, wait, [](float) {});
         float scrolled = 0, time = 0;
         UISelectable* root = ui.Selectable(content);
         if (root && root->active) {
@@ -473,8 +466,8 @@ void StartCreditsScroll(UISystem& ui, float low, float high, Vec4 colour, float 
                 Engine& engine = GetEngine();
                 Input* input = engine.input;
                 float dt = source.get();
-                if (Finishing(dt))
-                    break;
+                if (dt == std::numeric_limits<float>::max())
+                    break; // driven to its end
                 bool fast = input && (input->IsDown(43) || input->IsDown(27));
                 float u = fast ? 4 * dt : dt;
                 time += u;

@@ -31,8 +31,8 @@ TransformManager* UITransforms(World& world) { return world.Manager<TransformMan
 SpriteManager* UISprites(World& world) { return world.Manager<SpriteManager>(0, CUISprite); }
 ComponentManager<Text>* Texts(World& world) { return world.Manager<ComponentManager<Text>>(0, CText); }
 
-// The body's frame time, or true once it is being driven to its end.
-bool Finishing(float dt) { return dt == std::numeric_limits<float>::max(); }
+// The fades' curve over t = elapsed / duration: up to 1 at t = 1, back to 0 at t = 2.
+float Ease(float t) { return -t * (t - 2); }
 
 void MarkDirtyTree(TransformManager& transforms, Entity root) {
     Transform* t = transforms.Find(root);
@@ -651,15 +651,7 @@ void UISystem::OnRoomTransit(const Message& message) {
         return;
     float duration = transit.duration > 0 ? transit.duration : 1.0f;
     StartCoroutine([this, duration](FrameTimeSource& source) {
-        float elapsed = 0;
-        while (elapsed < 2 * duration) {
-            float t = elapsed / duration;
-            SetOverlay({0, 0, 0}, -t * (t - 2));
-            source();
-            if (Finishing(source.get()))
-                break;
-            elapsed += source.get();
-        }
+        EveryFrameFor(source, 2 * duration, [&](float elapsed) { SetOverlay({0, 0, 0}, Ease(elapsed / duration)); });
         SetOverlay({0, 0, 0}, 0);
     });
 }
@@ -669,15 +661,7 @@ void UISystem::OnRoomTransit(const Message& message) {
 void UISystem::StartFadeAndSwitch(float duration, int scene) {
     busy = true;
     StartCoroutine([this, duration, scene](FrameTimeSource& source) {
-        float elapsed = 0;
-        while (elapsed < duration) {
-            float t = elapsed / duration;
-            SetOverlay({0, 0, 0}, -t * (t - 2));
-            source();
-            if (Finishing(source.get()))
-                break;
-            elapsed += source.get();
-        }
+        EveryFrameFor(source, duration, [&](float elapsed) { SetOverlay({0, 0, 0}, Ease(elapsed / duration)); });
         SetOverlay({0, 0, 0}, 1);
         if (SceneManager* scenes = GetEngine().sceneManager)
             scenes->RequestScene(scene);
@@ -695,32 +679,20 @@ void UISystem::StartSceneFadeIn() {
         // The first two frames keep it covered: the new scene is still loading.
         for (int frame = 0; frame < 2; ++frame) {
             source();
-            if (Finishing(source.get()))
+            if (source.get() == std::numeric_limits<float>::max())
                 break;
         }
-        float elapsed = 0;
-        while (elapsed <= duration) {
+        EveryFrameFor(source, duration, [&](float elapsed) {
             float t = elapsed / duration;
             SetOverlay(colour, 1 - t * t);
-            source();
-            if (Finishing(source.get()))
-                break;
-            elapsed += source.get();
-        }
+        });
         SetOverlay(colour, 0);
     });
 }
 
 void UISystem::StartScreenFade(Vec3 colour, float from, float to, float seconds) {
     StartCoroutine([this, colour, from, to, seconds](FrameTimeSource& source) {
-        float elapsed = 0;
-        while (elapsed < seconds) {
-            SetOverlay(colour, from + (to - from) * (elapsed / seconds));
-            source();
-            if (Finishing(source.get()))
-                break;
-            elapsed += source.get();
-        }
+        EveryFrameFor(source, seconds, [&](float elapsed) { SetOverlay(colour, from + (to - from) * (elapsed / seconds)); });
         SetOverlay(colour, to);
     });
 }
@@ -733,9 +705,8 @@ void UISystem::StartNewGameAnimation() {
         audio->Play("NewGame", NoEntity, false);
     StartCoroutine([this](FrameTimeSource& source) {
         const float duration = 2.0f;
-        float s = 0;
         UIManager* manager = Selectables(TheWorld());
-        while (s <= duration) {
+        EveryFrameFor(source, duration, [&](float s) {
             if (Sprite* cover = SpriteOf(journalCover))
                 cover->parameter = s / duration;
             float fade = s <= 0.5f ? (1 - 4 * s / duration) * (1 - 4 * s / duration) : 0;
@@ -745,11 +716,7 @@ void UISystem::StartNewGameAnimation() {
                         sprite->colour.w = fade;
             if (Sprite* title = SpriteOf(titleArt))
                 title->colour.w = fade;
-            source();
-            if (Finishing(source.get()))
-                break;
-            s += source.get();
-        }
+        });
         if (Sprite* cover = SpriteOf(journalCover))
             cover->parameter = 0;
         SetPanelActive(PanelRoot(PanelMainMenu), false);

@@ -25,6 +25,7 @@
 #include "ui/UISelectable.h"
 #include <deque>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -164,3 +165,17 @@ private:
 };
 
 UISystem* GetUI();
+
+// Inside a UI coroutine: calls each(elapsed) once a frame for `seconds`, and
+// returns early when the coroutine is being driven to its end.
+template <typename Each>
+void EveryFrameFor(FrameTimeSource& source, float seconds, Each each) {
+    float elapsed = 0;
+    while (elapsed < seconds) {
+        each(elapsed);
+        source();
+        if (source.get() == std::numeric_limits<float>::max())
+            return;
+        elapsed += source.get();
+    }
+}

@@ -54,6 +54,9 @@ EngineDriver::~EngineDriver() {
 bool EngineDriver::Step(int frames) {
     for (int i = 0; i < frames && m_running; ++i) {
         if (!m_options.headless && m_options.holdFocus) {
+            // What the server sent so far (another window taking the focus)
+            // queues first; the focus event then comes after it.
+            SDL_PumpEvents();
             SDL_Event focus;
             SDL_zero(focus);
             focus.type = SDL_WINDOWEVENT;

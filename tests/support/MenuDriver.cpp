@@ -103,6 +103,9 @@ void MenuDriver::Focus(Entity element) {
         UISelectable* s = UI().Selectable(element);
         ASSERT_TRUE(s);
         PointAt({s->position.x, s->position.y});
+        // A real window may miss a frame while another test's window has the focus.
+        for (int i = 0; i < 30 && Hovered() != element; ++i)
+            driver.Step();
     } else {
         size_t n = UI().focus.size();
         for (size_t i = 0; i <= n + 1 && Hovered() != element; ++i)
