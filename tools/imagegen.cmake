@@ -20,8 +20,9 @@ set(IMAGEGEN_OUTPUTS ${VARNHOLD_GAME_DIR}/icon.ico)
 math(EXPR IMAGEGEN_LAST "${IMAGEGEN_COUNT} - 1")
 foreach(i RANGE ${IMAGEGEN_LAST})
   string(JSON path GET "${IMAGEGEN_JSON}" textures ${i} path)
-  # The characters' atlas pages come from the skeleton tool (skeleton.cmake).
-  if(NOT path MATCHES "^Assets/Spine/")
+  # The characters' atlas pages come from the skeleton tool (skeleton.cmake), the
+  # level thumbnails from the rooms (thumbnails.cmake).
+  if(NOT path MATCHES "^Assets/Spine/" AND NOT path MATCHES "/ThumbLevel[0-9]+\\.png$")
     list(APPEND IMAGEGEN_OUTPUTS "${VARNHOLD_GAME_DIR}/${path}")
   endif()
 endforeach()

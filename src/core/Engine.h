@@ -55,6 +55,7 @@ enum class ReplayMode : uint8_t { Off, Recording, Playing };
 // before Init.
 struct EngineConfig {
     bool nullGraphics = false; // no GPU: draw nothing, keep every other behaviour
+    bool offscreenGraphics = false; // OpenGL without a window or display (build-time tools)
     Clock* clock = nullptr;    // null: the system's high-resolution counter
     std::function<void()> beforePresent; // the test driver reads the frame back here
     ReplayMode replay = ReplayMode::Off;

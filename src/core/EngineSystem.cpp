@@ -85,7 +85,8 @@ EngineSystem::EngineSystem() : m_window(std::make_unique<SdlWindow>()) {}
 EngineSystem::~EngineSystem() = default;
 
 bool EngineSystem::Init() {
-    bool openGL = !GetEngine().config.nullGraphics;
+    const EngineConfig& config = GetEngine().config;
+    bool openGL = !config.nullGraphics && !config.offscreenGraphics;
     m_window->Create(static_cast<int>(width), static_cast<int>(height), caption, "./icon.ico",
                      openGL);
     if (SavedSetting(&Game::FullScreenSetting))

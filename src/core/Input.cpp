@@ -308,6 +308,18 @@ bool Input::IsDown(int code) const {
     return false;
 }
 
+bool Input::WasDownThisFrame(int code) const {
+    if (code < 0 || code >= ActionCodeCount)
+        return false;
+    const ActionSource& s = ActionTable[code];
+    switch (s.source) {
+    case Source::Key: return m_keys.IsKeyDown(static_cast<Key>(s.a));
+    case Source::EitherKey: return m_keys.IsKeyDown(static_cast<Key>(s.a)) || m_keys.IsKeyDown(static_cast<Key>(s.b));
+    case Source::Mouse: return m_mouseState.IsDown(static_cast<MouseButton>(s.a));
+    default: return IsDown(code);
+    }
+}
+
 bool Input::IsDownOnce(int code) {
     if (code < 0 || code >= ActionCodeCount)
         return false;

@@ -65,6 +65,14 @@ public:
     // IsDown once per press: true on the first query while the code is down,
     // then false until it has been seen up.
     bool IsDownOnce(int code);
+    // Action code 0-70 as this frame saw it: also true for a key or button that
+    // went down and up again between two frames (a tap shorter than a frame).
+    bool WasDownThisFrame(int code) const;
+    // Keys and pad buttons by name, as of the last Update: pressed this frame
+    // (edge), or down at some point of this frame.
+    bool KeyPressed(Key key) const { return m_keyTracker.IsKeyPressed(key); }
+    bool KeyHeld(Key key) const { return m_keys.IsKeyDown(key); }
+    bool PadPressed(PadButton button) const { return m_padTracker.IsPressed(button); }
     // A key press or mouse move: back to keyboard-and-mouse mode.
     void KeyboardMouseUsed();
     // The pointer in world units through the view (first camera).

@@ -154,4 +154,6 @@ private:
 };
 
 GraphicsDevice* CreateGlGraphicsDevice();
+// OpenGL without a window (EGL, surfaceless): the back buffer is a texture of its own.
+GraphicsDevice* CreateOffscreenGlGraphicsDevice();
 GraphicsDevice* CreateNullGraphicsDevice();

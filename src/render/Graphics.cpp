@@ -35,7 +35,8 @@ bool Graphics::Init() {
             native = window->NativeHandle();
         }
     }
-    bool ok = InitWith(w, h, native, engine.config.nullGraphics);
+    bool ok = engine.config.offscreenGraphics ? InitWithDevice(CreateOffscreenGlGraphicsDevice(), w, h, nullptr)
+                                              : InitWith(w, h, native, engine.config.nullGraphics);
     engine.graphics = this;
     return ok;
 }
@@ -138,6 +139,7 @@ void Graphics::SetEnvironmentColour(Vec4 colour) {
 }
 
 void Graphics::BeginFrame() {
+    composedThisFrame = false;
     if (!device)
         return;
     // Images the loader's workers finished go up between frames, so few wait
@@ -176,6 +178,7 @@ void Graphics::PostProcess(int mode) {
     if (!device || programs.size() != ShaderTypeCount || !Quad())
         return;
     GraphicsDevice& d = *device;
+    composedThisFrame = true;
     Quad()->Bind();
     // The composition reads what the lighting system last wrote.
     environmentColour = d.environmentColour;

@@ -76,6 +76,7 @@ public:
     Vec4 environmentColour{1, 1, 1, 1};    // mirrored in the device; lighting fades it
     float aberrationStrength = 0;
     uint8_t flags = FlagWorldDrawing;
+    bool composedThisFrame = false; // PostProcess has drawn into the back buffer since BeginFrame
     std::vector<std::unique_ptr<Mesh>> builtInMeshes;
     std::vector<std::unique_ptr<ShaderProgram>> programs; // by ShaderType
     std::unique_ptr<ShaderProgram> unlitMerge; // LightMerge built for light targets that hold nothing

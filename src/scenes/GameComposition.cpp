@@ -30,6 +30,9 @@
 #include "scenes/WorldManagers.h"
 #include "settings/ImGUISystem.h"
 #include "settings/SettingsLoader.h"
+#include "ui/UISelectable.h"
+#include "ui/UICallbacks.h"
+#include "ui/UISystem.h"
 
 std::unique_ptr<Game> MakeGame() { return std::make_unique<GameComposition>(); }
 
@@ -79,7 +82,7 @@ void GameComposition::CreateFrameSystems(Engine& engine, ISystem* (&frame)[Frame
     make(BitTransitSystem, new PlaceholderSystem("Button System"));
     make(BitDoorSystem, engine.doors = new DoorSystem());
     make(BitTutorialSystem, new TutorialSystem());
-    make(BitUISystem, new PlaceholderSystem("UI System"));
+    make(BitUISystem, engine.ui = new UISystem(engine.world));
     make(BitMessageSystem, engine.messageSystem = new MessageSystem());
     make(BitSceneManager, engine.sceneManager = new GameSceneManager());
     auto* overlay = new ImGUISystem();
@@ -103,6 +106,10 @@ void GameComposition::BeginFrame() {
 void GameComposition::PresentFrame(const std::function<void()>& readBack) {
     // The lighting system has composed the frame into the back buffer.
     Engine& engine = GetEngine();
+    // The lighting system composes the scene into the back buffer, and the UI
+    // draws over it; a frame where neither ran still shows the world.
+    if (engine.graphics && !engine.graphics->composedThisFrame)
+        engine.graphics->PostProcess(PostLightMerge);
     // The debug overlay goes over the finished frame; hidden, it draws nothing.
     if (engine.imgui && engine.imgui->HasDrawData() && engine.graphics && engine.graphics->Device()) {
         engine.graphics->Device()->SetRenderTarget(RenderTarget::BackBuffer);
@@ -126,14 +133,42 @@ void GameComposition::PauseSounds(bool pause) {
     }
 }
 
-// The UI's side; each becomes a call into the UI system when it exists.
-bool GameComposition::UIBack(bool openPause) { return true; }
-void GameComposition::SetUIPointerActive(bool active) {}
-bool GameComposition::UIPanelStackEmpty() { return true; }
-void GameComposition::ShowResetLevelConfirmation() {}
-void GameComposition::ShowQuitConfirmation() {}
-bool GameComposition::UISequencePanelOpen() { return false; }
-void GameComposition::ClearUISequencePanel() {}
+bool GameComposition::UIBack(bool openPause) {
+    UISystem* ui = GetUI();
+    return !ui || ui->Back(openPause);
+}
+
+void GameComposition::SetUIPointerActive(bool active) {
+    if (UISystem* ui = GetUI())
+        ui->SetPointerActive(active);
+}
+
+bool GameComposition::UIPanelStackEmpty() {
+    UISystem* ui = GetUI();
+    return !ui || ui->panelStack.empty();
+}
+
+// The gamepad's Back: input has paused already; yes restarts the room, no resumes.
+void GameComposition::ShowResetLevelConfirmation() {
+    if (UISystem* ui = GetUI())
+        ui->ShowConfirm(UIActions::ResetLevel, UIActions::Resume, "uiResetLevel.png");
+}
+
+// The window's close button: yes quits, no returns to the game.
+void GameComposition::ShowQuitConfirmation() {
+    if (UISystem* ui = GetUI())
+        ui->ShowConfirm(UIActions::Quit, UIActions::Resume, "QuitGameAbout.png");
+}
+
+bool GameComposition::UISequencePanelOpen() {
+    UISystem* ui = GetUI();
+    return ui && ui->creditsRunning;
+}
+
+void GameComposition::ClearUISequencePanel() {
+    if (UISystem* ui = GetUI())
+        ui->creditsRunning = false;
+}
 
 void GameComposition::OverlayEvent(const PlatformEvent& event) {
     if (ImGUISystem* overlay = GetEngine().imgui)

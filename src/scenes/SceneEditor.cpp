@@ -1,6 +1,8 @@
 #include "scenes/SceneEditor.h"
 #include "content/LevelLoader.h"
+#include "core/CameraList.h"
 #include "core/Engine.h"
+#include "core/SceneManager.h"
 #include "ecs/MessageSystem.h"
 #include "ecs/World.h"
 #include <cstdio>
@@ -25,6 +27,32 @@ void SceneEditor::Load() {
     engine.systemMask ^= MaskGroup::EditorToggle;
     if (engine.messageSystem)
         engine.messageSystem->Post(Message(MsgLevelLoaded));
+}
+
+void SceneEditor::Update(float dt) {
+    Engine& engine = GetEngine();
+    if (!hooks.isDown)
+        return;
+    bool shift = hooks.isDown(KeyCode::LeftShift) || hooks.isDown(KeyCode::RightShift);
+    bool play = hooks.isDownOnce && hooks.isDownOnce(KeyCode::E); // read every frame: re-armed when up
+    if (shift && play) {
+        if (LevelLoader* loader = engine.levelLoader)
+            loader->startLevel = loader->currentLevel;
+        if (engine.sceneManager)
+            engine.sceneManager->RequestScene(SceneIndexGameplay);
+        return;
+    }
+    Camera* view = engine.cameras ? engine.cameras->View() : nullptr;
+    if (!view || shift)
+        return;
+    float step = PanSpeed * dt / (view->zoom > 0 ? view->zoom : 1);
+    float dx = (hooks.isDown(KeyCode::D) ? step : 0) - (hooks.isDown(KeyCode::A) ? step : 0);
+    float dy = (hooks.isDown(KeyCode::W) ? step : 0) - (hooks.isDown(KeyCode::S) ? step : 0);
+    if (dx != 0 || dy != 0) {
+        view->position.x += dx;
+        view->position.y += dy;
+        view->dirty = true;
+    }
 }
 
 void SceneEditor::Unload() {

@@ -1,6 +1,7 @@
 #include "scenes/SceneGameplay.h"
 #include "content/LevelLoader.h"
 #include "core/Engine.h"
+#include "core/SceneManager.h"
 #include "ecs/MessageSystem.h"
 #include "ecs/World.h"
 
@@ -30,13 +31,19 @@ void SceneGameplay::Update(float dt) {
     LevelLoader* loader = engine.levelLoader;
     if (!loader || !hooks.isDown || !hooks.isDownOnce)
         return;
-    // The latches are read every frame, so that they see the keys go up and the
-    // next press counts again.
+    // The latches are read every frame, so a key let go after Shift is re-armed.
     bool skip = hooks.isDownOnce(KeyCode::N);
     bool jump = hooks.isDownOnce(KeyCode::B);
+    bool editor = hooks.isDownOnce(KeyCode::E);
     if (!hooks.isDown(KeyCode::LeftShift) && !hooks.isDown(KeyCode::RightShift))
         return;
-    if ((!skip && !jump) || (engine.stateFlags & Paused))
+    if (engine.stateFlags & Paused)
+        return;
+    if (editor && !(engine.stateFlags & SequenceActive) && engine.sceneManager) {
+        engine.sceneManager->RequestScene(SceneIndexEditor); // the editor opens the current level
+        return;
+    }
+    if (!skip && !jump)
         return;
     if (engine.messageSystem)
         engine.messageSystem->queue.Reset();

@@ -8,22 +8,24 @@
 #include "platform/spine/AnimationState.h"
 #include "platform/spine/TrackEntry.h"
 #include "render/SpineAnimation.h"
+#include "render/Graphics.h"
 #include "render/TextureLoader.h"
 #include "settings/ImGUISystem.h"
+#include "ui/UISystem.h"
 
 namespace {
+// As this frame saw it: a tap shorter than a frame still counts.
 bool IsDown(int code) {
     Input* input = GetEngine().input;
-    return input && input->IsDown(code);
+    return input && input->WasDownThisFrame(code);
 }
 bool IsDownOnce(int code) {
     Input* input = GetEngine().input;
     return input && input->IsDownOnce(code);
 }
-// The gamepad's confirm press (A) this frame.
 bool PadStartOrAPressed() {
     Input* input = GetEngine().input;
-    return input && input->gamepadMode && (input->pressed & PressedConfirm);
+    return input && (input->PadPressed(PadButton::Start) || input->PadPressed(PadButton::A));
 }
 void PlaySound(const std::string& sound) {
     if (AudioSystem* audio = GetEngine().audio)
@@ -54,13 +56,18 @@ void QueueAnimation(Entity entity, const std::string& animation, bool loop, floa
         if (skel::TrackEntry* entry = state->addAnimation(0, animation, loop, 0))
             entry->mixDuration = mix;
 }
-// Each becomes a call into its system when that system exists.
-bool NewGameStarted() { return false; }
+bool NewGameStarted() {
+    UISystem* ui = GetUI();
+    return ui && ui->newGameRequested;
+}
 void ToggleEditorWindows() {
     if (ImGUISystem* overlay = GetEngine().imgui)
         overlay->ToggleEditorWindows();
 }
-void ResetGlobalDistortion() {}
+void ResetGlobalDistortion() {
+    if (Graphics* graphics = GetEngine().graphics)
+        graphics->aberrationStrength = 0;
+}
 } // namespace
 
 SceneHooks EngineSceneHooks() {

@@ -27,9 +27,14 @@ struct SceneHooks {
 // Input action codes the scenes read.
 namespace KeyCode {
 constexpr int Escape = 0;
+constexpr int A = 1;
 constexpr int B = 2;
+constexpr int D = 4;
+constexpr int E = 5;
 constexpr int G = 7;
 constexpr int N = 14;
+constexpr int S = 19;
+constexpr int W = 23;
 constexpr int Space = 27;
 constexpr int LeftShift = 28;
 constexpr int RightShift = 29;

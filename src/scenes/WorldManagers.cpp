@@ -15,6 +15,7 @@
 #include "render/Sprite.h"
 #include "render/Text.h"
 #include "render/UVAnimation.h"
+#include "ui/UISelectable.h"
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,6 +41,8 @@ void CreateWorldManagers(World& world) {
         std::fflush(stdout);
         std::exit(1);
     }
+    auto* selectables = new UIManager();
+    world.SetManager(CUISelectable, selectables, selectables);
     auto* texts = new ComponentManager<Text>();
     world.SetManager(CText, texts, texts);
     world.SetManager(CAudioListener, new ComponentManager<AudioListener>(), new ComponentManager<AudioListener>());

@@ -12,6 +12,9 @@
 #include "ecs/MessageSystem.h"
 #include "render/Graphics.h"
 #include "render/RenderSystem.h"
+#include "render/Sprite.h"
+#include "render/Text.h"
+#include "ecs/World.h"
 #include "support/EngineDriver.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -66,8 +69,7 @@ void ExpectFilled(const EngineDriver::Image& image, const char* what) {
                                             << edge.y0 << ".." << edge.y1;
 }
 
-// A frame as the window shows it: the lighting system composes it.
-EngineDriver::Image Frame(EngineDriver& driver) { return driver.Screenshot(); }
+EngineDriver::Image Frame(EngineDriver& driver) { return driver.RoomScreenshot(); }
 
 TEST(TransitScreenshotTest, LogoMenuAndBothRoomsDuringATransit) {
     if (!std::getenv("DISPLAY"))

@@ -13,7 +13,7 @@ TEST(GameWindowTest, TheMainMenuRoomIsDrawnOnScreen) {
     driver.TapKey(SDLK_SPACE); // skips the logo once the loaders are done
     SceneManager& scenes = *GetEngine().sceneManager;
     ASSERT_TRUE(driver.StepUntil([&] { return scenes.current == scenes.scenes[SceneIndexMain]; }));
-    driver.Step(5);
+    driver.Step(70); // past the scene's fade from black
     EngineDriver::Image shot = driver.Screenshot();
     ASSERT_EQ(shot.width, 320);
     int lit = 0;

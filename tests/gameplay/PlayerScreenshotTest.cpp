@@ -90,12 +90,12 @@ TEST_F(PlayerScreenshot, TheAimingBeamRunsFromTheArmToItsFlare) {
     const Vec2 target = Arm(rig) + Vec2{300, 200}; // open air; the ray runs on to the ceiling
     rig.PointAt(target);
     rig.Step(2);
-    EngineDriver::Image idle = rig.driver.Screenshot();
+    EngineDriver::Image idle = rig.driver.RoomScreenshot();
 
     rig.Mouse(SDL_BUTTON_LEFT, true);
     rig.Step(12);
     ASSERT_TRUE(rig.players().m_aiming);
-    EngineDriver::Image aiming = rig.driver.Screenshot();
+    EngineDriver::Image aiming = rig.driver.RoomScreenshot();
     aiming.SavePng("player-aiming-beam.png");
     const Vec2 end = rig.At(rig.players().m_beam) * 2 - Arm(rig); // the beam sits midway
     const Pixel a = ToPixel(Arm(rig)), b = ToPixel(end);
@@ -121,7 +121,7 @@ TEST_F(PlayerScreenshot, TheCloneStandsWhereItsShotLanded) {
     ASSERT_TRUE(rig.StepUntil([&] { return ps.m_cloneActive; }, 60));
     ASSERT_TRUE(rig.StepUntil([&] { return rig.P(rig.clone()).state == Idle; }, 120));
     rig.Step(30); // the arrival's particles are gone
-    EngineDriver::Image image = rig.driver.Screenshot();
+    EngineDriver::Image image = rig.driver.RoomScreenshot();
     image.SavePng("player-clone-landed.png");
 
     const Vec2 clone = rig.At(rig.clone()), player = rig.At(rig.player());

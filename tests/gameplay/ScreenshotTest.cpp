@@ -30,11 +30,11 @@ TEST(HintScreenshotTest, TheGrabHintShowsTheKeyboardKeyThenThePadButton) {
     room.TransformOf(hint)->scale = {480, 480, 1}; // 80 pixels across: big enough to tell the icons apart
     room.TransformOf(hint)->dirty = true;
     Vec2 centre{-300, 0};
-    EngineDriver::Image before = room.driver.Screenshot();
+    EngineDriver::Image before = room.driver.RoomScreenshot();
 
     room.AddCharacter("Player", {-600, Stand});
     room.driver.Step(2);
-    EngineDriver::Image keyboard = room.driver.Screenshot();
+    EngineDriver::Image keyboard = room.driver.RoomScreenshot();
     keyboard.SavePng("hint-keyboard.png");
     ASSERT_GT(keyboard.width, 0);
     // The key cap's pale face, where nothing was before.
@@ -47,7 +47,7 @@ TEST(HintScreenshotTest, TheGrabHintShowsTheKeyboardKeyThenThePadButton) {
     ASSERT_TRUE(room.StepUntil(10, [] { return GetEngine().input->gamepadMode; }));
     room.driver.PadButton(SDL_CONTROLLER_BUTTON_X, false);
     room.driver.Step();
-    EngineDriver::Image pad = room.driver.Screenshot();
+    EngineDriver::Image pad = room.driver.RoomScreenshot();
     pad.SavePng("hint-gamepad.png");
     EXPECT_EQ(static_cast<Sprite*>(GetEngine().world->FindComponent(hint, CSprite))->frame, 4);
     // The pad button's dark face in its place, with its red letter.
@@ -88,7 +88,7 @@ TEST(WaterScreenshotTest, ASurfaceLiesFlatUntilABodyFallsInThenRipples) {
         return -1;
     };
     const float columns[] = {-460, -300, -100, 100, 260};
-    EngineDriver::Image still = room.driver.Screenshot();
+    EngineDriver::Image still = room.driver.RoomScreenshot();
     still.SavePng("water-still.png");
     ASSERT_GT(still.width, 0);
     int restRow = surfaceRow(still, columns[0]);
@@ -105,7 +105,7 @@ TEST(WaterScreenshotTest, ASurfaceLiesFlatUntilABodyFallsInThenRipples) {
     room.AddCharacter("Player", {-100, 150});
     ASSERT_TRUE(room.StepUntil(60, [&] { return waves.region == pool; }));
     room.driver.Step(8);
-    EngineDriver::Image ripple = room.driver.Screenshot();
+    EngineDriver::Image ripple = room.driver.RoomScreenshot();
     ripple.SavePng("water-ripple.png");
     EXPECT_GE(surfaceRow(ripple, -100), restRow + 3) << "the surface dips where the body went in";
     EXPECT_NEAR(surfaceRow(ripple, columns[0]), restRow, 1) << "and is still calm far from it";

@@ -28,10 +28,10 @@ TEST(LightingScreenshotTest, LightsBrightenWhereTheyStandAndLeaveTheCornersDark)
         GTEST_SKIP() << why;
     ASSERT_TRUE(room.Play("Level 02"));
     room.driver.Step(20);
-    EngineDriver::Image lit = room.driver.Screenshot();
+    EngineDriver::Image lit = room.driver.RoomScreenshot();
     lit.SavePng("lighting-lit.png");
     PutOutTheLights();
-    EngineDriver::Image unlit = room.driver.Screenshot();
+    EngineDriver::Image unlit = room.driver.RoomScreenshot();
     unlit.SavePng("lighting-unlit.png");
     ASSERT_GT(lit.width, 0);
 

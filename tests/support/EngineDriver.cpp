@@ -1,7 +1,10 @@
 #include "support/EngineDriver.h"
 #include "core/Engine.h"
 #include "core/EngineSystem.h"
+#include "ecs/World.h"
 #include "platform/Window.h"
+#include "render/Sprite.h"
+#include "render/Text.h"
 
 EngineDriver::EngineDriver(DriverOptions options) : SteppedGame(std::move(options)) {}
 
@@ -13,6 +16,9 @@ EngineDriver::~EngineDriver() {
 void EngineDriver::BeforeFrame() {
     if (options().headless || !options().holdFocus)
         return;
+    // What the server sent so far (another window taking the focus) queues
+    // first; the focus event then comes after it.
+    SDL_PumpEvents();
     SDL_Event focus;
     SDL_zero(focus);
     focus.type = SDL_WINDOWEVENT;
@@ -115,4 +121,13 @@ void EngineDriver::PadButton(SDL_GameControllerButton button, bool down) {
 void EngineDriver::PadAxis(SDL_GameControllerAxis axis, int16_t value) {
     if (m_pad)
         SDL_JoystickSetVirtualAxis(m_pad, axis, value);
+}
+
+EngineDriver::Image EngineDriver::RoomScreenshot() {
+    World& world = *GetEngine().world;
+    for (Sprite& s : world.Manager<SpriteManager>(0, CUISprite)->Sprites())
+        s.active = false;
+    for (Text& t : world.Manager<ComponentManager<Text>>(0, CText)->components)
+        t.active = false;
+    return Screenshot();
 }

@@ -21,7 +21,7 @@ public:
     void ReleaseKey(SDL_Keycode key);
     void TapKey(SDL_Keycode key); // down now, up after one frame
     void MoveMouse(int x, int y);
-    void MouseButton(int button, bool down);
+    void MouseButton(int button, bool down); // at the last MoveMouse position, as SDL reports it
     void CloseWindow();
 
     // A virtual XInput-class pad; returns false when SDL cannot attach one.
@@ -29,6 +29,10 @@ public:
     void DetachGamepad();
     void PadButton(SDL_GameControllerButton button, bool down);
     void PadAxis(SDL_GameControllerAxis axis, int16_t value);
+
+    // A frame of the rooms alone: the menus, the HUD and the scene fades are
+    // switched off first (they stay off).
+    Image RoomScreenshot();
 
 protected:
     void BeforeFrame() override;

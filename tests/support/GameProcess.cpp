@@ -1,6 +1,8 @@
 #include "support/GameProcess.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stb_image_write.h>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -186,17 +188,118 @@ bool GameProcess::SendKey(const std::string& keysym, bool down) {
 
 int GameProcess::WaitForExit(double seconds) {
     if (m_pid <= 0)
-        return -1;
+        return m_exitCode;
     auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     do {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
             Output();
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return m_exitCode;
         }
         Output();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (Clock::now() < deadline);
     return -1;
 }
+
+bool GameProcess::TapKey(const std::string& keysym) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || !m_window)
+        return false;
+    KeySym sym = XStringToKeysym(keysym.c_str());
+    KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    bool ok = code != 0;
+    // A window that is gone (the game has ended) is no error here.
+    auto previous = XSetErrorHandler(IgnoreXError);
+    XRaiseWindow(display, m_window);
+    XSetInputFocus(display, m_window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    for (int type : {KeyPress, KeyRelease}) {
+        if (!ok)
+            break;
+        XEvent event;
+        std::memset(&event, 0, sizeof(event));
+        event.xkey.type = type;
+        event.xkey.display = display;
+        event.xkey.window = m_window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.subwindow = None;
+        // Real times: a release and a press of one key at the same time are
+        // taken for the key's auto-repeat, and the second press is lost.
+        event.xkey.time = static_cast<Time>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+        event.xkey.same_screen = True;
+        event.xkey.keycode = code;
+        XSendEvent(display, m_window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        XFlush(display);
+        // The game reads one frame's keys at a time: let it see the key down.
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return ok;
+}
+
+void GameProcess::Focus() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || !m_window)
+        return;
+    auto previous = XSetErrorHandler(IgnoreXError);
+    XRaiseWindow(display, m_window);
+    XSetInputFocus(display, m_window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+}
+
+bool GameProcess::Capture(Image& out) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || !m_window)
+        return false;
+    auto previous = XSetErrorHandler(IgnoreXError);
+    XWindowAttributes attributes;
+    bool ok = XGetWindowAttributes(display, m_window, &attributes) != 0;
+    XImage* image = ok ? XGetImage(display, m_window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap)
+                       : nullptr;
+    if (image) {
+        out.width = image->width;
+        out.height = image->height;
+        out.rgba.resize(size_t(image->width) * image->height * 4);
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                unsigned long p = XGetPixel(image, x, y);
+                uint8_t* px = &out.rgba[(size_t(y) * image->width + x) * 4];
+                px[0] = uint8_t((p & image->red_mask) >> 16);
+                px[1] = uint8_t((p & image->green_mask) >> 8);
+                px[2] = uint8_t(p & image->blue_mask);
+                px[3] = 255;
+            }
+        XDestroyImage(image);
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return image != nullptr;
+}
+
+void GameProcess::Image::Mean(float x0, float y0, float x1, float y1, float rgb[3]) const {
+    rgb[0] = rgb[1] = rgb[2] = 0;
+    int ax = int(x0 * width), bx = int(x1 * width), ay = int(y0 * height), by = int(y1 * height), n = 0;
+    for (int y = ay; y < by; ++y)
+        for (int x = ax; x < bx; ++x, ++n)
+            for (int c = 0; c < 3; ++c)
+                rgb[c] += rgba[(size_t(y) * width + x) * 4 + c];
+    for (int c = 0; c < 3 && n; ++c)
+        rgb[c] /= float(n);
+}
+
+bool GameProcess::SaveScreenshot(const std::string& path) {
+    Image image;
+    return Capture(image) && stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(),
+                                            image.width * 4) != 0;
+}
+
+bool GameProcess::Running() { return m_pid > 0 && WaitForExit(0) == -1; }

@@ -1,9 +1,10 @@
 #pragma once
 // Runs the real game executable as a child process and talks to its window
 // through the X server, as a player's desktop would.
+#include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+#include <sys/types.h>
 
 class GameProcess {
 public:
@@ -19,6 +20,22 @@ public:
     bool RequestClose();
     // A key going down or up in the window, named as X names it ("Shift_L", "n").
     bool SendKey(const std::string& keysym, bool down);
+    // Raises the window and gives it the keyboard, as a click on it would
+    // (other tests' windows on the same server take the focus now and then).
+    void Focus();
+    // A key pressed and let go on the window ("space", "Return", "Down", "Escape", ...).
+    bool TapKey(const std::string& keysym);
+    // The window's pixels (RGBA, top row first); false when it cannot be read.
+    struct Image {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        // Mean red, green and blue of the box given in fractions of the window.
+        void Mean(float x0, float y0, float x1, float y1, float rgb[3]) const;
+    };
+    bool Capture(Image& image);
+    bool SaveScreenshot(const std::string& path);
+    // True while the child runs (it has not exited yet).
+    bool Running();
     // Waits for the exit; -1 on timeout (the process is then killed).
     int WaitForExit(double seconds);
     // Waits until the output holds `text`; false on timeout.
@@ -28,6 +45,7 @@ public:
 
 private:
     pid_t m_pid = -1;
+    int m_exitCode = -1; // once it has exited
     int m_stdout = -1;
     std::string m_output;
     unsigned long m_window = 0;

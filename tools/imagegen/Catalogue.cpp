@@ -6,9 +6,6 @@
 
 namespace
 {
-// Level thumbnails: "Level 1" … "Level 21", each its own little painting.
-#define THUMB(n) {"ThumbLevel" #n ".png", 256, 512, PaintThumbnail, #n, 0, 100u + n}
-
 const std::vector<ImageSpec> kImages = {
     // Logo sequence (first in the list: the first eight load before anything else).
     {"Kestrow_WHITE_1024px.png", 1024, 410, PaintStudioLogo, "", 0, 1},
@@ -51,6 +48,8 @@ const std::vector<ImageSpec> kImages = {
     {"uiResetLevel.png", 512, 512, PaintInscription, "Start this room\nover again?", 0, 36},
     {"MainMenuAbout.png", 512, 512, PaintInscription, "Return to the\nmain menu?", 0, 37},
     {"UnsavedChanges.png", 512, 512, PaintInscription, "Discard the changes\nyou have not applied?", 0, 38},
+    {"NewGameAbout.png", 512, 512, PaintInscription, "Start a new game?\nYour saved place is lost.", 0, 39},
+    {"CreditSceneBackground.png", 1024, 1024, PaintCreditsBackground, "", 0, 40},
 
     // Controls: toggles, sliders, pages and dialogs.
     {"uiOnOff.png", 200, 400, PaintToggle, "", 0, 41},
@@ -67,8 +66,6 @@ const std::vector<ImageSpec> kImages = {
     {"DissolveNoise.png", 256, 256, PaintDissolveNoise, "", 0, 52},
     {"uiThumbFrame.png", 256, 512, PaintThumbFrame, "", 0, 53},
     {"ThumbLocked.png", 256, 512, PaintThumbnail, "", 1, 54},
-    THUMB(1), THUMB(2), THUMB(3), THUMB(4), THUMB(5), THUMB(6), THUMB(7), THUMB(8), THUMB(9), THUMB(10), THUMB(11),
-    THUMB(12), THUMB(13), THUMB(14), THUMB(15), THUMB(16), THUMB(17), THUMB(18), THUMB(19), THUMB(20), THUMB(21),
     {"Emblem.png", 512, 512, PaintEmblem, "", 0, 7},
 
     // World: tilesets, backgrounds, props.
@@ -109,7 +106,6 @@ const std::vector<ImageSpec> kImages = {
     {"Crystal.png", 192, 192, PaintCrystal, "", 0, 103},
     {"Runes.png", 512, 128, PaintRunes, "", 0, 104},
 };
-#undef THUMB
 }
 
 const std::vector<ImageSpec>& ImageTable() { return kImages; }

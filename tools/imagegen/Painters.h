@@ -71,6 +71,7 @@ void PaintJournalCover(Canvas&, PaintContext&);
 void PaintDissolveNoise(Canvas&, PaintContext&);
 void PaintThumbnail(Canvas&, PaintContext&);
 void PaintThumbFrame(Canvas&, PaintContext&);
+void PaintCreditsBackground(Canvas&, PaintContext&);
 
 void PaintTileset(Canvas&, PaintContext&);
 void PaintBackground(Canvas&, PaintContext&);

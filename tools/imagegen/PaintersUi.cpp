@@ -480,70 +480,29 @@ void PaintDissolveNoise(Canvas& c, PaintContext& ctx)
 
 namespace
 {
+// A locked level: dark stone and a bronze padlock. (The open levels' pictures
+// are rendered from the rooms themselves by the thumbnail tool.)
 void ThumbPicture(Canvas& c, PaintContext& ctx)
 {
     float w = float(c.Width()), h = float(c.Height());
     uint32_t seed = ctx.spec.seed;
-    if (ctx.spec.variant == 1)
-    {
-        // Locked level: dark stone and a bronze padlock.
-        c.PaintAll([&](float x, float y) { return Scale(Material(CaveStone(), x, y, 40, seed), 0.55f); });
-        Vignette(c, 0.7f, 0.2f);
-        float cx = w * 0.5f, cy = h * 0.56f;
-        Mask shackle = Mask::FromSdf(c.Width(), c.Height(), [&](float x, float y) {
-            return std::max(SdRing(x, y, cx, cy - h * 0.12f, w * 0.12f, w * 0.05f), y - (cy - h * 0.05f));
-        });
-        Mask body = Mask::FromSdf(c.Width(), c.Height(), [&](float x, float y) { return SdRoundBox(x, y, cx, cy + h * 0.05f, w * 0.19f, h * 0.15f, 8); });
-        Mask both = shackle;
-        both.Unite(body);
-        DropShadow(c, both, 0, 5, 6, Hex(0x000000, 0.8f));
-        c.Paint(shackle, [&](float x, float y) { return Material(Bronze(), x, y, 12, 2u); });
-        c.Paint(body, [&](float x, float y) { return Material(Bronze(), x, y, 16, 3u); });
-        Bevel(c, both, 5, 0.6f, 0.5f);
-        Mask hole = Mask::FromSdf(c.Width(), c.Height(), [&](float x, float y) {
-            return std::min(SdCircle(x, y, cx, cy + h * 0.02f, w * 0.035f), SdRoundBox(x, y, cx, cy + h * 0.08f, w * 0.015f, h * 0.05f, 2));
-        });
-        c.Paint(hole, [](float, float) { return Hex(0x120a05); });
-        return;
-    }
-    // A little painting of the room: sky or cave, a ground line, a door and a torch.
-    bool cave = seed % 3 == 0;
-    float hue = Random01(seed, 1u);
-    c.PaintAll([&](float, float y) {
-        float t = y / h;
-        return cave ? Gradient3(Hex(0x0e1418), Hex(0x22303a), Hex(0x1a2226), t)
-                    : Gradient3(Hex(0x0b1026), Mix(Hex(0x24346a), Hex(0x3a2a5a), hue), Hex(0x5a5a7a), t);
+    c.PaintAll([&](float x, float y) { return Scale(Material(CaveStone(), x, y, 40, seed), 0.55f); });
+    Vignette(c, 0.7f, 0.2f);
+    float cx = w * 0.5f, cy = h * 0.56f;
+    Mask shackle = Mask::FromSdf(c.Width(), c.Height(), [&](float x, float y) {
+        return std::max(SdRing(x, y, cx, cy - h * 0.12f, w * 0.12f, w * 0.05f), y - (cy - h * 0.05f));
     });
-    if (!cave)
-        for (int i = 0; i < 40; ++i)
-            Dab(c, Random01(seed, uint32_t(i), 5u) * w, Random01(seed, uint32_t(i), 6u) * h * 0.5f, 0.8f, Hex(0xdde6ff, 0.8f));
-    RuinsSilhouette(c, seed + 3u, h * 0.8f, h * 0.35f, cave ? Hex(0x10181c) : Hex(0x1a2036), 1.5f);
-    // Ground blocks at a few heights.
-    float ground = h * (0.68f + 0.1f * Random01(seed, 7u));
-    for (int b = 0; b < 4; ++b)
-    {
-        float x0 = b * w * 0.25f, top = ground - h * 0.12f * Random01(seed, uint32_t(b), 8u) * (b % 2);
-        FillShape(c, x0, top, x0 + w * 0.25f + 1, h, [&](float x, float y) { return SdRoundBox(x, y, x0 + w * 0.125f, (top + h) * 0.5f + 2, w * 0.125f, (h - top) * 0.5f, 3); },
-                  [&](float x, float y) {
-                      Rgba m = Material(cave ? CaveStone() : RuinStone(), x, y, 14, seed + uint32_t(b));
-                      return y < top + 5 ? Mix(m, Hex(0x5f7a2e), 0.7f) : Scale(m, 0.8f);
-                  });
-    }
-    float dx = w * (0.2f + 0.6f * Random01(seed, 9u));
-    FillShape(c, dx - 14, ground - 56, dx + 14, ground, [&](float x, float y) { return SdRoundBox(x, y, dx, ground - 28, 11, 28, 2); },
-              [&](float x, float y) { return Scale(Material(Bronze(), x, y, 8, seed), 0.8f); });
-    float tx = w - dx, ty = ground - 40;
-    Dab(c, tx, ty, 28, Hex(0xff9a3c, 0.35f));
-    Dab(c, tx, ty, 5, Hex(0xffe0a0, 1.0f));
-    Vignette(c, 0.6f, 0.3f);
-    TextStyle st;
-    st.face = Face::SansExtraBold;
-    st.top = Hex(0xfff4d0);
-    st.bottom = Hex(0xffc25a);
-    st.outline = Hex(0x1a0f07, 0.9f);
-    st.outlineWidth = 3;
-    st.shadow = Hex(0x000000, 0.8f);
-    Label(c, ctx.text, ctx.spec.text, st, h * 0.2f, w * 0.5f, h * 0.2f, w * 0.8f);
+    Mask body = Mask::FromSdf(c.Width(), c.Height(), [&](float x, float y) { return SdRoundBox(x, y, cx, cy + h * 0.05f, w * 0.19f, h * 0.15f, 8); });
+    Mask both = shackle;
+    both.Unite(body);
+    DropShadow(c, both, 0, 5, 6, Hex(0x000000, 0.8f));
+    c.Paint(shackle, [&](float x, float y) { return Material(Bronze(), x, y, 12, 2u); });
+    c.Paint(body, [&](float x, float y) { return Material(Bronze(), x, y, 16, 3u); });
+    Bevel(c, both, 5, 0.6f, 0.5f);
+    Mask hole = Mask::FromSdf(c.Width(), c.Height(), [&](float x, float y) {
+        return std::min(SdCircle(x, y, cx, cy + h * 0.02f, w * 0.035f), SdRoundBox(x, y, cx, cy + h * 0.08f, w * 0.015f, h * 0.05f, 2));
+    });
+    c.Paint(hole, [](float, float) { return Hex(0x120a05); });
 }
 }
 

@@ -49,9 +49,15 @@ bool ReadFile(const fs::path& p, std::string& out)
     return true;
 }
 
-// The skeleton tool paints the characters' atlas pages; the list names them so
-// the catalogue loads them like any other texture.
-bool MadeByAnotherTool(const std::string& path) { return path.rfind("Assets/Spine/", 0) == 0; }
+// The skeleton tool paints the characters' atlas pages and the thumbnail tool
+// renders the level thumbnails from the rooms; the list names them so the
+// catalogue loads them like any other texture.
+bool MadeByAnotherTool(const std::string& path)
+{
+    std::string name = CatalogueName(path);
+    bool thumbnail = name.rfind("ThumbLevel", 0) == 0;
+    return path.rfind("Assets/Spine/", 0) == 0 || thumbnail;
+}
 
 // Reads the list and pairs each entry with its painter; prints one line per problem.
 bool ReadJobs(const fs::path& listPath, std::vector<Job>& jobs)

@@ -1,11 +1,14 @@
-// The OpenGL 3.3 core back end of GraphicsDevice, on an SDL window.
+// The OpenGL 3.3 core back end of GraphicsDevice, on an SDL window or offscreen.
 //
-//   context     SDL GL context on the window, no vsync, optional KHR_debug output
+//   context     SDL GL context on the window, no vsync, optional KHR_debug output;
+//               offscreen: an EGL context without a surface, the back buffer a
+//               framebuffer of its own (tools render frames at build time)
 //   targets     one texture + framebuffer per render target (RGBA16F); back buffer sRGB
 //   programs    GLSL files from Shaders/, blocks at binding 0 (object) and 1 (uv)
 //   meshes      one vertex array; attribute pointers follow the mesh stride
 //   batch       the sprite batch's own small program and streaming buffers
 #include "platform/GraphicsDevice.h"
+#include "platform/gl/EglContext.h"
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <algorithm>
@@ -249,6 +252,7 @@ private:
 
 class GlGraphicsDevice final : public GraphicsDevice {
 public:
+    explicit GlGraphicsDevice(bool offscreen) : m_offscreen(offscreen) {}
     ~GlGraphicsDevice() override { Release(); }
 
     void Release() override {
@@ -264,7 +268,10 @@ public:
         glDeleteSamplers(2, samplers);
         if (m_batchProgram)
             glDeleteProgram(m_batchProgram);
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+        if (m_offscreen)
+            DestroyEglContext(m_egl);
+        else
+            SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
         m_context = nullptr;
     }
 
@@ -520,15 +527,18 @@ public:
     }
 
     void Present() override {
-        Realize(m_backBuffer, 0, nullptr);
-        SDL_GL_SwapWindow(m_window);
+        Realize(m_backBuffer, m_backFramebuffer, nullptr);
+        if (m_offscreen)
+            glFlush();
+        else
+            SDL_GL_SwapWindow(m_window);
         m_backBuffer = {}; // a swapped back buffer holds anything
     }
 
     bool ReadBackBuffer(int x, int y, int w, int h, uint8_t* rgba) override {
-        Realize(m_backBuffer, 0, nullptr);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
+        Realize(m_backBuffer, m_backFramebuffer, nullptr);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFramebuffer);
+        glReadBuffer(m_offscreen ? GL_COLOR_ATTACHMENT0 : GL_BACK);
         std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(x, height - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
@@ -542,7 +552,16 @@ public:
     void CountDebugError() { ++m_debugErrors; }
 
 protected:
-    bool CreateDevice(void* window) override {
+    bool CreateContext(void* window) {
+        if (m_offscreen) {
+            std::string error;
+            if (!CreateEglContext(m_egl, debugOutput, error)) {
+                std::printf("Graphics: %s\n", error.c_str());
+                return false;
+            }
+            m_context = m_egl.context;
+            return true;
+        }
         m_window = static_cast<SDL_Window*>(window);
         if (!m_window) {
             std::printf("Graphics: no window for the OpenGL device\n");
@@ -559,6 +578,12 @@ protected:
         }
         SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context));
         SDL_GL_SetSwapInterval(0);
+        return true;
+    }
+
+    bool CreateDevice(void* window) override {
+        if (!CreateContext(window))
+            return false;
         if (debugOutput && (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug"))) {
             glEnable(GL_DEBUG_OUTPUT);
             glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
@@ -627,6 +652,8 @@ protected:
             if (!t.texture)
                 glGenTextures(1, &t.texture);
         };
+        if (m_offscreen)
+            MakeOffscreenBackBuffer();
         name(m_scene, width, height);
         if (withAuxiliary)
             name(m_auxiliary, auxWidth, auxHeight);
@@ -644,7 +671,7 @@ protected:
         m_boundIsBackBuffer = !t;
         m_boundWidth = t ? t->width : width;
         m_boundHeight = t ? t->height : height;
-        BindFramebuffer(t ? t->framebuffer : 0);
+        BindFramebuffer(t ? t->framebuffer : m_backFramebuffer);
     }
 
 private:
@@ -718,6 +745,17 @@ private:
         }
     }
 
+    void MakeOffscreenBackBuffer() {
+        m_backTexture = CreateTexture(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                      TextureFormat::RGBA8_sRGB, nullptr);
+        glGenFramebuffers(1, &m_backFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backTexture, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            std::printf("Graphics: offscreen back buffer %dx%d is incomplete\n", width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_boundFramebuffer);
+    }
+
     // Storage and framebuffer of a target on first use (light and blur targets
     // that nothing draws into never take memory).
     void Allocate(GlTarget& t) {
@@ -762,7 +800,7 @@ private:
             Realize(m_bound->state, 0, m_bound);
             m_bound->state.NoteDrawn();
         } else if (m_boundIsBackBuffer) {
-            Realize(m_backBuffer, 0, nullptr);
+            Realize(m_backBuffer, m_backFramebuffer, nullptr);
             m_backBuffer.NoteDrawn();
         }
     }
@@ -786,6 +824,11 @@ private:
                 m_bound = nullptr;
             t = {};
         };
+        if (m_backFramebuffer)
+            glDeleteFramebuffers(1, &m_backFramebuffer);
+        if (m_backTexture)
+            DestroyTexture(m_backTexture);
+        m_backFramebuffer = m_backTexture = 0;
         drop(m_scene);
         if (withAuxiliary)
             drop(m_auxiliary);
@@ -812,6 +855,11 @@ private:
 
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
+    bool m_offscreen = false;
+    EglContext m_egl;
+    // Offscreen only: the back buffer's own texture and framebuffer (sRGB, as a
+    // window's back buffer stores it). With a window the back buffer is framebuffer 0.
+    GLuint m_backTexture = 0, m_backFramebuffer = 0;
     GlTarget m_scene, m_auxiliary, m_light[LightTargetCount], m_blur[BlurTargetCount];
     TargetState m_backBuffer;       // its contents are unknown until cleared
     GlTarget* m_bound = nullptr;    // the target drawn into; null for the back buffer
@@ -854,4 +902,5 @@ void APIENTRY OnDebugMessage(GLenum source, GLenum type, GLuint id, GLenum sever
 
 } // namespace
 
-GraphicsDevice* CreateGlGraphicsDevice() { return new GlGraphicsDevice(); }
+GraphicsDevice* CreateGlGraphicsDevice() { return new GlGraphicsDevice(false); }
+GraphicsDevice* CreateOffscreenGlGraphicsDevice() { return new GlGraphicsDevice(true); }
