@@ -6,19 +6,29 @@
 #include "render/Sprite.h"
 #include "render/Text.h"
 
-EngineDriver::EngineDriver(DriverOptions options) : SteppedGame(std::move(options)) {}
+namespace {
+// Other tests' windows on the same display take the focus now and then; a lost
+// focus would pause the game in the middle of a test, so it never arrives.
+int DropFocusLoss(void*, SDL_Event* event) {
+    return !(event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+}
+} // namespace
+
+EngineDriver::EngineDriver(DriverOptions options) : SteppedGame(std::move(options)) {
+    if (!this->options().headless && this->options().holdFocus)
+        SDL_SetEventFilter(DropFocusLoss, nullptr);
+}
 
 EngineDriver::~EngineDriver() {
     DetachGamepad();
     End();
+    SDL_SetEventFilter(nullptr, nullptr);
 }
 
 void EngineDriver::BeforeFrame() {
     if (options().headless || !options().holdFocus)
         return;
-    // What the server sent so far (another window taking the focus) queues
-    // first; the focus event then comes after it.
-    SDL_PumpEvents();
+    // The window may never have had the focus: it is given once a frame.
     SDL_Event focus;
     SDL_zero(focus);
     focus.type = SDL_WINDOWEVENT;
