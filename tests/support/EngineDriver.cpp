@@ -7,16 +7,30 @@
 #include "render/Text.h"
 
 namespace {
-// Other tests' windows on the same display take the focus now and then; a lost
-// focus would pause the game in the middle of a test, so it never arrives.
-int DropFocusLoss(void*, SDL_Event* event) {
-    return !(event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+bool g_pushing = false; // inside EngineDriver::Push: the event is the test's own
+
+// A windowed test shares its display with other tests' windows: the focus they
+// take would pause the game mid-test, and the server's own pointer and key
+// events (a window appearing under the pointer) would move the test's pointer.
+// Only what the test pushes reaches the game; pads are virtual and stay.
+int KeepTestsOwnInput(void*, SDL_Event* event) {
+    switch (event->type) {
+    case SDL_WINDOWEVENT: return event->window.event != SDL_WINDOWEVENT_FOCUS_LOST;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL: return g_pushing;
+    default: return 1;
+    }
 }
 } // namespace
 
 EngineDriver::EngineDriver(DriverOptions options) : SteppedGame(std::move(options)) {
     if (!this->options().headless && this->options().holdFocus)
-        SDL_SetEventFilter(DropFocusLoss, nullptr);
+        SDL_SetEventFilter(KeepTestsOwnInput, nullptr);
 }
 
 EngineDriver::~EngineDriver() {
@@ -36,7 +50,11 @@ void EngineDriver::BeforeFrame() {
     Push(focus);
 }
 
-void EngineDriver::Push(SDL_Event& event) { SDL_PushEvent(&event); }
+void EngineDriver::Push(SDL_Event& event) {
+    g_pushing = true;
+    SDL_PushEvent(&event);
+    g_pushing = false;
+}
 
 static SDL_Window* NativeWindow() {
     Engine& engine = GetEngine();
