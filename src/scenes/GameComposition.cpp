@@ -10,6 +10,7 @@
 #include "core/PlaceholderSystem.h"
 #include "ecs/MessageSystem.h"
 #include "ecs/World.h"
+#include "gameplay/Achievements.h"
 #include "gameplay/CameraSystem.h"
 #include "gameplay/DoorSystem.h"
 #include "gameplay/PlayerSystem.h"
@@ -37,7 +38,8 @@ StartupSystems GameComposition::CreateStartupSystems(Engine& engine) {
     // Constructed in the engine's order, none initialised yet.
     StartupSystems startup;
     startup.settings = engine.settings = new SettingsLoader();
-    m_achievements = new PlaceholderSystem("Achievements");
+    // Before the window: it starts the achievements store for this run.
+    m_achievements = engine.achievements = new Achievements();
     startup.window = engine.window = new EngineSystem();
     startup.graphics = engine.graphics = new Graphics();
     startup.objectLoader = engine.objectLoader = new ObjectLoader();
