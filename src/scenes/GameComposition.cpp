@@ -14,6 +14,7 @@
 #include "gameplay/CameraSystem.h"
 #include "gameplay/DoorSystem.h"
 #include "gameplay/PlayerSystem.h"
+#include "gameplay/TelemetricsSystem.h"
 #include "gameplay/TutorialSystem.h"
 #include "gameplay/WaveSystem.h"
 #include "physics/AABBTree.h"
@@ -77,7 +78,7 @@ void GameComposition::CreateFrameSystems(Engine& engine, ISystem* (&frame)[Frame
     make(BitWaveSystem, new WaveSystem());
     make(BitAnimationSystem, engine.animation = new AnimationSystem());
     make(BitCollisionDetection, engine.collisionDetection = new CollisionDetection());
-    make(BitTelemetricsSystem, new PlaceholderSystem("Test"));
+    make(BitTelemetricsSystem, new TelemetricsSystem());
     make(BitTransitSystem, new PlaceholderSystem("Button System"));
     make(BitDoorSystem, engine.doors = new DoorSystem());
     make(BitTutorialSystem, new TutorialSystem());
