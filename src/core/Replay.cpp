@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -154,6 +155,18 @@ bool ReadOne(const std::vector<std::string>& words, T low, T high, std::optional
     return true;
 }
 
+bool ReadBool(const std::vector<std::string>& words, std::optional<bool>& out) {
+    if (words.size() != 2 || (words[1] != "true" && words[1] != "false"))
+        return false;
+    out = words[1] == "true";
+    return true;
+}
+
+void WriteBool(const char* key, const std::optional<bool>& value, std::string& out) {
+    if (value)
+        out += std::string(key) + " " + (*value ? "true" : "false") + "\n";
+}
+
 bool ReadExpect(const std::vector<std::string>& w, ReplayExpectation& e) {
     if (w.size() >= 3 && w[1] == "reaches" && w.back() != "within") {
         size_t end = w.size();
@@ -228,15 +241,16 @@ const std::vector<HeaderKey>& HeaderKeys() {
                  out += "corruption " + NumberText(*r.corruption) + "\n";
          }},
         {"controller", "true or false",
-         [](auto& w, Replay& r) {
-             if (w.size() != 2 || (w[1] != "true" && w[1] != "false"))
-                 return false;
-             r.controller = w[1] == "true";
-             return true;
-         },
+         [](auto& w, Replay& r) { return ReadBool(w, r.controller); },
+         [](const Replay& r, std::string& out) { WriteBool("controller", r.controller, out); }},
+        {"telemetric", "true or false",
+         [](auto& w, Replay& r) { return ReadBool(w, r.telemetric); },
+         [](const Replay& r, std::string& out) { WriteBool("telemetric", r.telemetric, out); }},
+        {"levels", "the path of a level list",
+         [](auto& w, Replay& r) { return !(r.levels = Join(w, 1)).empty(); },
          [](const Replay& r, std::string& out) {
-             if (r.controller)
-                 out += std::string("controller ") + (*r.controller ? "true" : "false") + "\n";
+             if (!r.levels.empty())
+                 out += "levels " + r.levels + "\n";
          }},
         {"expect", "reaches ROOM [within FRAMES], clone out, clone in or corruption N",
          [](auto& w, Replay& r) { return ReadExpect(w, r.expect); },
@@ -473,7 +487,12 @@ bool ReadReplayFile(const std::string& path, Replay& replay, std::string& error)
         error = "not a replay: the file holds binary data";
         return false;
     }
-    return ParseReplay(text, replay, error);
+    if (!ParseReplay(text, replay, error))
+        return false;
+    // A fixture level list lies beside the replay that names it.
+    if (!replay.levels.empty() && std::filesystem::path(replay.levels).is_relative())
+        replay.levels = (std::filesystem::path(path).parent_path() / replay.levels).lexically_normal().string();
+    return true;
 }
 
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string& error) {

@@ -59,6 +59,10 @@ struct Replay {
     std::optional<float> gravity, friction;
     std::optional<int32_t> corruption;
     std::optional<bool> controller;
+    std::optional<bool> telemetric; // the telemetry report of the run
+    // A level list in place of the shipped one (fixture rooms); a relative path
+    // in a file is taken from the file's folder.
+    std::string levels;
     ReplayExpectation expect;
     std::vector<ReplaySegment> segments;
 

@@ -6,3 +6,15 @@
 
 // False (the target untouched, the temporary file removed) when any step fails.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+// The same for a file that must not replace another (reports): the finished
+// file is linked in under `path` only when that name is free. False with
+// `taken` set when it is not, so the caller can try the next name.
+bool WriteNewFileAtomically(const std::string& path, const std::string& bytes, bool& taken);
+
+// Moves a file to a name that is not taken; false, nothing moved, when `to`
+// exists already or the move fails.
+bool MoveWithoutReplacing(const std::string& from, const std::string& to);
+
+// Whether files can be made in `folder`: a probe file is made and removed.
+bool FolderWritable(const std::string& folder);

@@ -10,9 +10,11 @@
 #include "core/PlaceholderSystem.h"
 #include "ecs/MessageSystem.h"
 #include "ecs/World.h"
+#include "gameplay/Achievements.h"
 #include "gameplay/CameraSystem.h"
 #include "gameplay/DoorSystem.h"
 #include "gameplay/PlayerSystem.h"
+#include "gameplay/TelemetricsSystem.h"
 #include "gameplay/TutorialSystem.h"
 #include "gameplay/WaveSystem.h"
 #include "physics/AABBTree.h"
@@ -40,7 +42,8 @@ StartupSystems GameComposition::CreateStartupSystems(Engine& engine) {
     // Constructed in the engine's order, none initialised yet.
     StartupSystems startup;
     startup.settings = engine.settings = new SettingsLoader();
-    m_achievements = new PlaceholderSystem("Achievements");
+    // Before the window: it starts the achievements store for this run.
+    m_achievements = engine.achievements = new Achievements();
     startup.window = engine.window = new EngineSystem();
     startup.graphics = engine.graphics = new Graphics();
     startup.objectLoader = engine.objectLoader = new ObjectLoader();
@@ -78,7 +81,7 @@ void GameComposition::CreateFrameSystems(Engine& engine, ISystem* (&frame)[Frame
     make(BitWaveSystem, new WaveSystem());
     make(BitAnimationSystem, engine.animation = new AnimationSystem());
     make(BitCollisionDetection, engine.collisionDetection = new CollisionDetection());
-    make(BitTelemetricsSystem, new PlaceholderSystem("Test"));
+    make(BitTelemetricsSystem, new TelemetricsSystem());
     make(BitTransitSystem, new PlaceholderSystem("Button System"));
     make(BitDoorSystem, engine.doors = new DoorSystem());
     make(BitTutorialSystem, new TutorialSystem());

@@ -40,6 +40,8 @@ void WriteReplaySettings(const Replay& replay) {
         settings.corruption = *replay.corruption;
     if (replay.controller)
         settings.controller = *replay.controller;
+    if (replay.telemetric)
+        settings.telemetric = *replay.telemetric;
     settings.SaveTo(FindUserFolder() + "Settings.json");
 }
 
@@ -88,9 +90,24 @@ bool SaveShot(const SteppedGame::Image& image, const ReplayPlayOptions& options,
     return false;
 }
 
+// The replay's own level list in place of the one read at start-up.
+bool UseLevelList(const std::string& path) {
+    LevelLoader* loader = GetEngine().levelLoader;
+    if (!loader)
+        return false;
+    loader->levels.clear();
+    loader->levelNames.clear();
+    loader->path = path;
+    return loader->Init();
+}
+
 bool RunReplay(SteppedGame& game, const Replay& replay, const ReplayPlayOptions& options, ReplayOutcome& outcome,
                std::string& error) {
     Engine& engine = GetEngine();
+    if (!replay.levels.empty() && !UseLevelList(replay.levels)) {
+        error = "cannot read the level list " + replay.levels;
+        return false;
+    }
     if (!StartGameplayIn(replay.room)) {
         error = "no room \"" + replay.room + "\" in the level list";
         return false;
@@ -111,6 +128,8 @@ bool RunReplay(SteppedGame& game, const Replay& replay, const ReplayPlayOptions&
         }
         if (!outcome.reachedAt && !expected.empty() && engine.levelLoader && engine.levelLoader->currentLevel == expected)
             outcome.reachedAt = outcome.frames;
+        if (options.afterFrame)
+            options.afterFrame(outcome.frames);
         if (!game.running())
             break;
     }
@@ -127,14 +146,18 @@ bool PlayReplay(const Replay& replay, const ReplayPlayOptions& options, ReplayOu
         std::error_code made;
         std::filesystem::create_directories(options.shotsFolder, made);
     }
-    std::string home = MakeTempFolder("replay");
+    bool kept = !options.home.empty();
+    std::string home = kept ? options.home : MakeTempFolder("replay");
+    if (home.back() != '/')
+        home += '/';
     bool ok = false;
     {
         SteppedGame game(RunOptions(replay, options.shotsFolder.empty(), ReplayMode::Playing, home));
         ok = RunReplay(game, replay, options, outcome, error);
     }
     std::error_code removed;
-    std::filesystem::remove_all(home, removed);
+    if (!kept)
+        std::filesystem::remove_all(home, removed);
     return ok;
 }
 
@@ -258,11 +281,12 @@ ReplayFacts ReadReplayFacts() {
     facts.transformHash = hash;
     if (player) {
         facts.hasPlayer = true;
-        if (auto* t = static_cast<Transform*>(world->FindComponent(player, CTransform)))
+        // The player lives in both rooms: its copy in the current room's set.
+        if (auto* t = static_cast<Transform*>(world->GetManager(0, CTransform)->Find(player)))
             facts.playerPosition = t->position;
         // A clone out has its collider switched on; a hidden one has it off.
         Entity clone = static_cast<Player*>(world->FindComponent(player, CPlayer))->clone;
-        Component* collider = clone ? world->FindComponent(clone, CCollider) : nullptr;
+        Component* collider = clone ? world->GetManager(0, CCollider)->Find(clone) : nullptr;
         facts.cloneOut = collider && collider->active;
     }
     return facts;

@@ -40,10 +40,17 @@ struct ReplayPlayOptions {
     std::string shotsFolder; // screenshots through a real window; empty: headless
     int every = 60;          // a screenshot every this many frames
     int shotWidth = 480;     // screenshots are reduced to at most this width
+    // The run's home folder, kept afterwards: its user folder (settings,
+    // reports, achievements) is Documents/Kestrow/Varnhold/ in it. Empty: a
+    // fresh one, removed when the run ends.
+    std::string home;
+    // After each frame, with the number of frames run (tests look in, or post
+    // what a system not yet in the game would).
+    std::function<void(uint64_t frame)> afterFrame;
 };
 
-// False with one line in `error` when the replay cannot run (its room is not
-// in the level list, a screenshot cannot be written).
+// False with one line in `error` when the replay cannot run (its level list
+// cannot be read, its room is not in it, a screenshot cannot be written).
 bool PlayReplay(const Replay& replay, const ReplayPlayOptions& options, ReplayOutcome& outcome,
                 std::string& error);
 

@@ -27,6 +27,8 @@ Replay EveryKind() {
     r.friction = 25;
     r.corruption = 3;
     r.controller = false;
+    r.telemetric = true;
+    r.levels = "/fixtures/Timed Run.json";
     r.expect.room = "Level 03";
     r.expect.within = 900;
     r.expect.cloneOut = 1;
@@ -64,6 +66,8 @@ void ExpectSameReplay(const Replay& a, const Replay& b) {
     EXPECT_EQ(a.friction, b.friction);
     EXPECT_EQ(a.corruption, b.corruption);
     EXPECT_EQ(a.controller, b.controller);
+    EXPECT_EQ(a.telemetric, b.telemetric);
+    EXPECT_EQ(a.levels, b.levels);
     EXPECT_EQ(a.expect.room, b.expect.room);
     EXPECT_EQ(a.expect.within, b.expect.within);
     EXPECT_EQ(a.expect.cloneOut, b.expect.cloneOut);
@@ -162,6 +166,8 @@ TEST(ReplayFormatTest, ADamagedReplayIsRefusedWithOneLineSayingWhere) {
         {"gravity that is not finite", head + "gravity inf\n", "line 3: \"gravity\" needs a number"},
         {"corruption out of range", head + "corruption 5\n", "line 3: \"corruption\" needs a stage"},
         {"controller neither true nor false", head + "controller maybe\n", "line 3: \"controller\" needs true"},
+        {"telemetric neither true nor false", head + "telemetric on\n", "line 3: \"telemetric\" needs true"},
+        {"a level list without a path", head + "levels\n", "line 3: \"levels\" needs the path"},
         {"an expectation of nothing", head + "expect\n", "line 3: \"expect\" needs"},
         {"reaching without a frame count", head + "expect reaches Level 02 within\n", "line 3: \"expect\" needs"},
         {"reaching within 0 frames", head + "expect reaches Level 02 within 0\n", "line 3: \"expect\" needs"},
@@ -213,6 +219,20 @@ TEST(ReplayFormatTest, AFileThatIsMissingBinaryOrHugeIsRefused) {
         files += entry.path().filename().string().rfind("ok.replay", 0) == 0;
     EXPECT_EQ(files, 1u) << "no temporary file is left beside it";
     EXPECT_FALSE(WriteReplayFile(folder + "no/such/folder/x.replay", written, error));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ReplayFormatTest, ALevelListIsTakenFromTheFolderOfTheReplayThatNamesIt) {
+    std::string folder = MakeTempFolder("replay-levels");
+    std::ofstream(folder + "run.replay") << "varnhold-replay 1\nroom Level 01\nlevels fixtures/Levels.json\n1\n";
+    Replay r;
+    std::string error;
+    ASSERT_TRUE(ReadReplayFile(folder + "run.replay", r, error)) << error;
+    EXPECT_EQ(r.levels, folder + "fixtures/Levels.json");
+    EXPECT_FALSE(r.telemetric) << "left out: the shipped setting";
+    // Parsed as text, it is left as written (the game folder's).
+    ASSERT_TRUE(ParseReplay("varnhold-replay 1\nroom Level 01\nlevels fixtures/Levels.json\n", r, error));
+    EXPECT_EQ(r.levels, "fixtures/Levels.json");
     std::filesystem::remove_all(folder);
 }
 

@@ -94,6 +94,11 @@ TEST(ReplayPlaybackTest, ARoomThatDoesNotExistFailsWithOneLine) {
     EXPECT_FALSE(PlayReplay(replay, {}, outcome, error));
     EXPECT_EQ(error, "no room \"Level 99\" in the level list");
     EXPECT_EQ(outcome.frames, 0u);
+
+    replay.room = "Level 01";
+    replay.levels = "/nowhere/Levels.json";
+    EXPECT_FALSE(PlayReplay(replay, {}, outcome, error));
+    EXPECT_EQ(error, "cannot read the level list /nowhere/Levels.json");
 }
 
 // The window's events, through the real window procedure, with every frame's

@@ -83,9 +83,13 @@ TEST(ReplayToolTest, RecordWritesWhatWasPlayedInTheWindowAndItPlaysBack) {
     // Shift+N skips to the next room. The tool records at the game's speed, so
     // each key stays as it is for a while: every change gets a frame of its own.
     auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    // Other tests' windows take the focus now and then; a window losing it lets
+    // go of its keys, so the focus is taken back before each press.
+    game.Focus();
     pause();
     ASSERT_TRUE(game.SendKey("Shift_L", true));
     pause();
+    game.Focus();
     ASSERT_TRUE(game.SendKey("n", true));
     pause();
     ASSERT_TRUE(game.SendKey("n", false));

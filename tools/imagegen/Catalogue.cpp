@@ -105,6 +105,11 @@ const std::vector<ImageSpec> kImages = {
     {"QuestionMark.png", 128, 128, PaintQuestionMark, "", 0, 102},
     {"Crystal.png", 192, 192, PaintCrystal, "", 0, 103},
     {"Runes.png", 512, 128, PaintRunes, "", 0, 104},
+
+    // Achievements: one medal a frame, by achievement, and the plate their toast is drawn on.
+    {"uiAchievements.png", 768, 576, PaintAchievements,
+     "GAUNTLET|RETURNED|WINNER|SPEED|RUNNER|PHOBIA|CLONES|TACTICIAN|WHO AM I|WHO AM I|DOER EVER", 0, 111},
+    {"uiAchievementToast.png", 620, 148, PaintAchievementToast, "", 0, 112},
 };
 }
 

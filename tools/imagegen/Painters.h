@@ -93,3 +93,7 @@ void PaintHintCaptions(Canvas&, PaintContext&);
 void PaintQuestionMark(Canvas&, PaintContext&);
 void PaintCrystal(Canvas&, PaintContext&);
 void PaintRunes(Canvas&, PaintContext&);
+
+// Achievement medals and the toast's plate (PaintersAchievements.cpp).
+void PaintAchievements(Canvas&, PaintContext&);
+void PaintAchievementToast(Canvas&, PaintContext&);

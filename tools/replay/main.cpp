@@ -1,13 +1,15 @@
 // Plays an input replay through the whole game, headless, and tells what it
 // did; or records one by playing in the game's window.
 //
-//   replay play FILE [--shots DIR] [--every N] [--verbose] [--game DIR]
+//   replay play FILE [--shots DIR] [--every N] [--home DIR] [--verbose] [--game DIR]
 //   replay record FILE --room NAME [--game DIR]
 //
 // play prints a few lines (frames run, the room reached, the player, the
 // clone, a hash of every transform) and exits 1 when the file's expectation is
 // not met. --shots writes a small screenshot every N frames (60 unless said)
-// through a real window. record opens the game in the room and, when the
+// through a real window. --home runs the game with DIR as its home folder and
+// keeps it: what the run wrote (settings, a telemetry report, achievements) is
+// then in DIR/Documents/Kestrow/Varnhold/. record opens the game in the room and, when the
 // window is closed, writes what was played, with what it reached as its
 // expectation. A file that cannot be read, of another version, or naming a
 // room that does not exist gives one line and exit code 2.
@@ -34,13 +36,13 @@ namespace {
 constexpr int ExitMet = 0, ExitUnmet = 1, ExitBadInput = 2;
 
 struct Arguments {
-    std::string command, file, shots, room, game;
+    std::string command, file, shots, room, game, home;
     int every = 60;
     bool verbose = false;
 };
 
 int Usage() {
-    std::printf("usage: replay play FILE [--shots DIR] [--every N] [--verbose] [--game DIR]\n"
+    std::printf("usage: replay play FILE [--shots DIR] [--every N] [--home DIR] [--verbose] [--game DIR]\n"
                 "       replay record FILE --room NAME [--game DIR]\n");
     return ExitBadInput;
 }
@@ -63,11 +65,13 @@ bool Parse(int argc, char** argv, Arguments& a) {
             a.room = argv[++i];
         else if (flag == "--game" && hasValue)
             a.game = argv[++i];
+        else if (flag == "--home" && hasValue)
+            a.home = argv[++i];
         else
             return false;
     }
     bool play = a.command == "play" && a.room.empty() && a.every > 0;
-    bool record = a.command == "record" && !a.room.empty() && a.shots.empty();
+    bool record = a.command == "record" && !a.room.empty() && a.shots.empty() && a.home.empty();
     return play || record;
 }
 
@@ -126,6 +130,7 @@ int Play(const Arguments& a, const std::string& file) {
     ReplayPlayOptions options;
     options.shotsFolder = a.shots;
     options.every = a.every;
+    options.home = a.home;
     ReplayOutcome outcome;
     bool ran = false;
     {
@@ -149,6 +154,8 @@ int Play(const Arguments& a, const std::string& file) {
     else
         std::printf("player none; clone in\n");
     std::printf("transforms %016" PRIx64 "\n", end.transformHash);
+    if (!a.home.empty())
+        std::printf("what it wrote is in %s/Documents/Kestrow/Varnhold/\n", a.home.c_str());
     if (!replay.expect.Any()) {
         std::printf("no expectation\n");
         return ExitMet;
@@ -190,6 +197,10 @@ int main(int argc, char** argv) {
     std::string file = fs::absolute(a.file, error).string();
     if (!a.shots.empty())
         a.shots = fs::absolute(a.shots, error).string();
+    if (!a.home.empty()) {
+        fs::create_directories(a.home, error);
+        a.home = fs::absolute(a.home, error).string();
+    }
     std::string game = GameFolder(a.game);
     if (chdir(game.c_str()) != 0)
         return Fail(a.file, "cannot enter the game folder " + game);
