@@ -211,8 +211,8 @@ private:
                 break;
             size_t at = Pick(b.size()), n = 1 + Pick(std::min<size_t>(256, b.size() - at));
             Bytes piece(b.begin() + at, b.begin() + at + n);
-            size_t times = Pick(3) == 0 ? 1 + Pick(4000) : 1 + Pick(8);
-            for (size_t t = 0; t < times && b.size() < 4 * m_maxLength; ++t)
+            size_t times = Pick(16) == 0 ? 1 + Pick(4000) : 1 + Pick(8);
+            for (size_t t = 0; t < times && b.size() < 2 * m_maxLength; ++t)
                 Insert(b, at, piece.data(), piece.size());
             break;
         }

@@ -9,4 +9,6 @@
 #define STBI_ONLY_BMP
 #define STBI_ONLY_GIF
 #define STBI_ONLY_TGA
+// Refused before any pixel is allocated (the decoders check the header first).
+#define STBI_MAX_DIMENSIONS 16384
 #include <stb_image.h>
