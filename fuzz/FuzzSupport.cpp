@@ -1,4 +1,5 @@
 #include "FuzzSupport.h"
+#include "content/ObjectLoader.h"
 #include "scenes/WorldManagers.h"
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,18 @@ void EnterFuzzFolder() {
 World& FuzzWorld() {
     static std::unique_ptr<GameWorld> world = std::make_unique<GameWorld>();
     return *world;
+}
+
+ObjectLoader& ShippedPrefabs() {
+    static std::unique_ptr<ObjectLoader> prefabs = [] {
+        auto loader = std::make_unique<ObjectLoader>();
+        loader->world = &FuzzWorld();
+        loader->services = {};
+        loader->path = std::string(VARNHOLD_SOURCE_DIR) + "/Assets/Json/objectList.json";
+        loader->LoadPrefabs();
+        return loader;
+    }();
+    return *prefabs;
 }
 
 void ClearFuzzWorld(std::vector<uint32_t>& entities) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class ObjectLoader;
 class World;
 
 // A fresh folder of this process, removed at exit; ends with "/".
@@ -20,6 +21,8 @@ void CopyIntoFuzzFolder(const std::string& sourceRelative, const std::string& na
 void EnterFuzzFolder();
 // One world with every manager, made on first use.
 World& FuzzWorld();
+// The shipped prefab catalogue, read once, making objects in FuzzWorld.
+ObjectLoader& ShippedPrefabs();
 // Destroys the entities and compacts every store, so runs do not pile up.
 void ClearFuzzWorld(std::vector<uint32_t>& entities);
 // Fails the run: a property the loaders promise does not hold.

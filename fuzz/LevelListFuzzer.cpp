@@ -2,20 +2,11 @@
 // and object files it points at are the shipped ones, or missing).
 #include "FuzzSupport.h"
 #include "content/LevelLoader.h"
-#include "content/ObjectLoader.h"
 #include "ecs/World.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static ObjectLoader* prefabs = [] {
-        auto* loader = new ObjectLoader();
-        loader->world = &FuzzWorld();
-        loader->services = {};
-        loader->path = std::string(VARNHOLD_SOURCE_DIR) + "/Assets/Json/objectList.json";
-        loader->LoadPrefabs();
-        return loader;
-    }();
     LevelLoader levels;
-    levels.Use(&FuzzWorld(), prefabs);
+    levels.Use(&FuzzWorld(), &ShippedPrefabs());
     levels.UseServices({});
     levels.path = WriteFuzzFile("LevelList.json", data, size);
     levels.Init();

@@ -179,6 +179,9 @@ struct BrokenMap {
 TEST(TiledLoaderTest, BrokenMapsSayWhatIsWrongInOneLineAndLeaveTheItemOut) {
     std::vector<uint32_t> full(4 * 2, 1);
     std::string good = Layer("Ground", full, true);
+    std::string deep = good;
+    for (int i = 0; i < 40; ++i)
+        deep = R"({"type": "group", "name": "g", "layers": [)" + deep + "]}";
     const BrokenMap cases[] = {
         {"truncated.tmj", MapText(4, 2, good).substr(0, 80), "not valid JSON"},
         {"root.tmj", "[1, 2, 3]", "not a JSON object"},
@@ -187,23 +190,7 @@ TEST(TiledLoaderTest, BrokenMapsSayWhatIsWrongInOneLineAndLeaveTheItemOut) {
         {"negative.tmj", MapText(-4, 2, good), "not usable"},
         {"type.tmj", R"({"width": "4", "height": 2, "tilewidth": 64, "tileheight": 64, "layers": []})", "\"width\""},
         {"layers.tmj", R"({"width": 4, "height": 2, "tilewidth": 64, "tileheight": 64, "layers": 5})", "\"layers\""},
-    };
-    for (const BrokenMap& c : cases) {
-        Fixture f;
-        std::string out = f.Load(c.name, c.text);
-        EXPECT_NE(out.find(c.name), std::string::npos) << c.name << ": " << out;
-        EXPECT_NE(out.find(c.says), std::string::npos) << c.name << ": " << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.name << ": " << out;
-        EXPECT_TRUE(f.created.empty()) << c.name;
-        EXPECT_TRUE(f.recording.statics.empty()) << c.name;
-    }
-}
-
-TEST(TiledLoaderTest, MapsOfFormsThatAreNotReadAreRefusedInOneLine) {
-    std::string group = Layer("Deep", {1, 1, 1, 1, 1, 1, 1, 1}, true);
-    for (int i = 0; i < 40; ++i)
-        group = R"({"type": "group", "name": "g", "layers": [)" + group + "]}";
-    const BrokenMap cases[] = {
+        // Forms of map that are not read.
         {"xml.tmx", R"(<?xml version="1.0"?><map orientation="orthogonal"></map>)", "is a Tiled XML map"},
         {"iso.tmj", R"({"orientation": "isometric", "width": 4, "height": 2, "tilewidth": 64, "tileheight": 32,
                        "layers": []})", "isometric maps are not supported"},
@@ -214,7 +201,7 @@ TEST(TiledLoaderTest, MapsOfFormsThatAreNotReadAreRefusedInOneLine) {
             "name": "G", "chunks": [{"x": -2147483648, "y": 0, "width": 1, "height": 1, "data": [1]},
                                     {"x": 2147483647, "y": 0, "width": 1, "height": 1, "data": [1]}]}]})",
          "not usable"},
-        {"deep.tmj", MapText(4, 2, group), "groups nested deeper than 32 are left out"},
+        {"deep.tmj", MapText(4, 2, deep), "groups nested deeper than 32 are left out"},
     };
     for (const BrokenMap& c : cases) {
         Fixture f;
@@ -223,6 +210,7 @@ TEST(TiledLoaderTest, MapsOfFormsThatAreNotReadAreRefusedInOneLine) {
         EXPECT_NE(out.find(c.says), std::string::npos) << c.name << ": " << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.name << ": " << out;
         EXPECT_TRUE(f.created.empty()) << c.name;
+        EXPECT_TRUE(f.recording.statics.empty()) << c.name;
     }
 }
 
