@@ -4,8 +4,9 @@
 int main() {
     Engine& engine = GetEngine();
     engine.SetGame(MakeGame());
-    if (engine.Init())
+    bool started = engine.Init();
+    if (started)
         engine.Run();
     engine.Shutdown();
-    return 0;
+    return started ? 0 : 1;
 }

@@ -2,11 +2,15 @@
 #include "core/JsonFile.h"
 #include "audio/SoundDevice.h"
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
 namespace {
+// A number a 32-bit float holds (1e39 would become infinity), not below `low`.
+bool FloatInRange(double v, double low = -FLT_MAX) { return v >= low && v <= FLT_MAX; }
+
 std::string Problem(const char* key, const char* what) {
     return std::string("\"") + key + "\" " + what;
 }
@@ -48,7 +52,7 @@ std::string ReadEntry(const rapidjson::Value& v, SoundEntry& entry) {
     auto volume = v.FindMember("Volume");
     if (volume == v.MemberEnd())
         return Problem("Volume", "is missing");
-    if (!volume->value.IsNumber() || volume->value.GetDouble() < 0)
+    if (!volume->value.IsNumber() || !FloatInRange(volume->value.GetDouble(), 0))
         return Problem("Volume", "is not a number of 0 or more");
     entry.volume = static_cast<float>(volume->value.GetDouble());
 
@@ -64,7 +68,8 @@ std::string ReadEntry(const rapidjson::Value& v, SoundEntry& entry) {
         DspEffect effect;
         effect.type = e[0].GetInt();
         for (const auto& r : e[1].GetArray()) {
-            if (!r.IsArray() || r.Size() != 2 || !r[0].IsNumber() || !r[1].IsNumber())
+            if (!r.IsArray() || r.Size() != 2 || !r[0].IsNumber() || !r[1].IsNumber() ||
+                !FloatInRange(r[0].GetDouble()) || !FloatInRange(r[1].GetDouble()))
                 return Problem("DSPEffects", "holds a range that is not [min, max]");
             effect.ranges.push_back({static_cast<float>(r[0].GetDouble()), static_cast<float>(r[1].GetDouble())});
         }

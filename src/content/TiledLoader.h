@@ -1,12 +1,19 @@
 #pragma once
-// Tile maps saved by the Tiled editor (JSON map, external tileset). Each tile
-// layer becomes one "TileSet" entity drawing one static mesh of all its tiles;
-// a layer with custom properties is solid and also becomes box colliders,
-// merged row run by row run into as few rectangles as possible.
+// Tile maps saved by the Tiled editor as JSON. Each visible tile layer becomes one
+// "TileSet" entity per tileset it uses, drawing one static mesh of those tiles; a
+// layer whose "Solid" property is true also becomes box colliders, merged row
+// run by row run into as few rectangles as possible.
+//
+// Read: orthogonal maps, fixed or infinite (chunks); tile layers inside groups;
+// layer data as an array or as base64, raw or compressed with zlib, gzip or zstd;
+// several tilesets, embedded or in .tsj or .tsx files, with margin and spacing.
+// Refused with one line naming the file and the feature: other orientations, XML
+// maps, object and image layers, image-collection tilesets, unknown encodings.
 //
 // World units are half pixels; the map is centred on x = 0 with its top edge at
 // y = height x tileheight / 4.
 #include "content/ContentServices.h"
+#include "content/TiledTileset.h"
 #include "core/ISystem.h"
 #include "core/Math.h"
 #include "ecs/Component.h"
@@ -16,19 +23,23 @@
 #include <vector>
 
 class World;
+struct Texture;
 
-// Tiled's flag bits of a global tile id.
+// Tiled's flag bits of a global tile id; bit 28 (hexagonal turns) is a flag too.
 constexpr uint32_t TileFlipH = 0x80000000u;
 constexpr uint32_t TileFlipV = 0x40000000u;
 constexpr uint32_t TileFlipD = 0x20000000u;
+constexpr uint32_t TileGidMask = 0x0FFFFFFFu;
 
 // Texture coordinates of a tile's screen corners, in frame units:
 // A top-left, B top-right, C bottom-right, D bottom-left.
 struct TileCorners {
     Vec2 a, b, c, d;
 };
-// Corners for global id `id` on a tileset of `columns` x ... with `frameCount`
-// frames; a tile past the tileset gets (0, 0) everywhere.
+// The corners of rectangle (left, top, right, bottom) turned by the flags of `id`.
+TileCorners OrientCorners(Vec4 rect, uint32_t id);
+// Corners for id `id` of a first tileset starting at 1, on a frame grid of
+// `columns` x ... with `frameCount` frames; a tile past it gets (0, 0) everywhere.
 TileCorners TileCornersOf(uint32_t id, int32_t columns, int32_t frameCount);
 
 // A solid rectangle: columns [first, end) over `rows` rows ending at `lastRow`.
@@ -45,6 +56,7 @@ public:
     static constexpr int32_t MaxSide = 4096;
     static constexpr int64_t MaxCells = 512 * 512;
     static constexpr int32_t MaxTileSize = 4096;
+    static constexpr int MaxGroupDepth = 32;
 
     TiledLoader();
     std::string GetName() override { return "Tiled Loader"; }
@@ -58,15 +70,35 @@ public:
     ContentServices services;
     World* world = nullptr;        // null: the engine's world
     rapidjson::Document document;  // the last map read
-    std::vector<VertexPCT> vertices; // scratch: the last layer's mesh
+    std::vector<VertexPCT> vertices; // scratch: the last mesh built
     std::vector<uint32_t> indices;
 
 private:
     struct MapHeader {
         int32_t width = 0, height = 0, tileWidth = 0, tileHeight = 0;
+        int32_t originX = 0, originY = 0; // tile coordinates of the top-left cell (infinite maps)
+        bool infinite = false;
+    };
+    // A tile layer as the walk through groups finds it.
+    struct LayerRef {
+        const rapidjson::Value* value;
+        bool visible; // its own flag and every enclosing group's
+    };
+    // Features met in the map that are not read, each said once per map.
+    struct Notes {
+        std::vector<std::pair<std::string, int>> counts;
+        void Add(const std::string& what);
     };
     bool ReadHeader(const std::string& path, MapHeader& header);
-    std::string TilesetTextureName(const std::string& path);
-    void BuildLayer(const std::string& path, const rapidjson::Value& layer, const MapHeader& map,
-                    const std::string& textureName, std::vector<Entity>& created, int slot, bool looping);
+    bool ChunkBounds(const std::string& path, MapHeader& header);
+    void CollectLayers(const std::string& path, const rapidjson::Value& layers, bool visible, int depth,
+                       std::vector<LayerRef>& out, Notes* notes);
+    std::vector<TiledTileset> ReadTilesets(const std::string& path);
+    bool ReadCells(const std::string& path, const rapidjson::Value& layer, const std::string& item,
+                   const MapHeader& map, std::vector<uint32_t>& cells);
+    void BuildMeshes(const std::string& path, const std::string& item, const std::vector<uint32_t>& cells,
+                     const MapHeader& map, const std::vector<TiledTileset>& tilesets, std::vector<Entity>& created,
+                     int slot, bool looping);
+    void BuildColliders(const std::string& name, const std::vector<uint32_t>& cells, const MapHeader& map,
+                        int slot, std::vector<Entity>& created);
 };

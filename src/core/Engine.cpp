@@ -58,7 +58,16 @@ bool Engine::Init() {
             system->Init();
     };
     start(startup.settings, true);
-    start(startup.window, true);
+    Register(startup.window);
+    if (!startup.window->Init()) {
+        // Nothing to draw into or read input from: the game ends instead of
+        // running on unseen. The start-up systems not started are deleted too.
+        for (ISystem* system : {startup.graphics, startup.objectLoader, startup.aabbTree, startup.levelLoader})
+            Register(system);
+        std::printf("Engine: no window, the game ends\n");
+        std::fflush(stdout);
+        return false;
+    }
     start(startup.graphics, true);
     // Decoding goes on in the loader threads; the logo scene waits for them.
     m_game->LoadCatalogues(*this);

@@ -5,6 +5,7 @@
 #include "core/Scene.h"
 #include "ecs/Message.h"
 #include "platform/sdl/SdlWindow.h"
+#include <cstdio>
 
 namespace {
 // Steps into input, and requests of the game above the engine (sounds, the UI).
@@ -87,8 +88,11 @@ EngineSystem::~EngineSystem() = default;
 bool EngineSystem::Init() {
     const EngineConfig& config = GetEngine().config;
     bool openGL = !config.nullGraphics && !config.offscreenGraphics;
-    m_window->Create(static_cast<int>(width), static_cast<int>(height), caption, "./icon.ico",
-                     openGL);
+    if (!m_window->Create(static_cast<int>(width), static_cast<int>(height), caption, "./icon.ico", openGL)) {
+        std::printf("Engine System: cannot open a window of %d x %d\n", static_cast<int>(width),
+                    static_cast<int>(height));
+        return false;
+    }
     if (SavedSetting(&Game::FullScreenSetting))
         ToggleFullscreen();
     return true;
@@ -117,6 +121,13 @@ void EngineSystem::HandleEvent(const PlatformEvent& event) {
     }
     switch (event.type) {
     case EventType::Resized: {
+        // The frame follows the window (F11, "FullScreen", a new resolution)
+        // before the observers look at the new size.
+        int w = event.x, h = event.y;
+        if (w <= 0 || h <= 0)
+            m_window->GetClientSize(w, h);
+        if (Game* game = engine.game())
+            game->ResizeFrame(w, h);
         static const Message resized(MsgWindowResized);
         observers.Notify(resized);
         break;

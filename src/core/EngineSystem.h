@@ -14,6 +14,7 @@ public:
     EngineSystem();
     ~EngineSystem() override;
     std::string GetName() override { return "Engine System"; }
+    // Creates the window; false (with a line) when none opens.
     bool Init() override;
 
     int ToggleFullscreen();

@@ -49,6 +49,9 @@ public:
     // present at its end, calling readBack (when set) just before presenting.
     virtual void BeginFrame() = 0;
     virtual void PresentFrame(const std::function<void()>& readBack) = 0;
+    // The window's client area changed size (fullscreen on or off, a new
+    // resolution): the frame takes the new size.
+    virtual void ResizeFrame(int width, int height) = 0;
 
     // Requests of the core systems.
     virtual void PlaySound(const std::string& name) = 0;     // unowned, by catalogue name

@@ -1,13 +1,25 @@
 #include "core/JsonFile.h"
 #include <rapidjson/error/en.h>
 #include <rapidjson/filereadstream.h>
+#include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 void ReportContent(const std::string& file, const std::string& text) {
     std::printf("%s: %s\n", file.c_str(), text.c_str());
 }
 
-bool ReadJsonFile(const std::string& path, rapidjson::Document& doc, bool* missing) {
+bool ReadJsonFile(const std::string& path, rapidjson::Document& doc, bool* missing, std::string* problem) {
+    auto refuse = [&](const std::string& what) {
+        if (problem)
+            *problem = what;
+        else
+            ReportContent(path, what + ", file skipped");
+        doc.SetObject();
+        return false;
+    };
     FILE* f = std::fopen(path.c_str(), "rb");
     if (missing)
         *missing = f == nullptr;
@@ -18,17 +30,11 @@ bool ReadJsonFile(const std::string& path, rapidjson::Document& doc, bool* missi
     // Iterative: a hostile file nested a million levels deep cannot exhaust the stack.
     doc.ParseStream<rapidjson::kParseIterativeFlag>(stream);
     std::fclose(f);
-    if (doc.HasParseError()) {
-        ReportContent(path, std::string("not valid JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) +
-                                " at byte " + std::to_string(doc.GetErrorOffset()) + "), file skipped");
-        doc.SetObject();
-        return false;
-    }
-    if (!doc.IsObject()) {
-        ReportContent(path, "the root is not a JSON object, file skipped");
-        doc.SetObject();
-        return false;
-    }
+    if (doc.HasParseError())
+        return refuse(std::string("not valid JSON (") + rapidjson::GetParseError_En(doc.GetParseError()) +
+                      " at byte " + std::to_string(doc.GetErrorOffset()) + ")");
+    if (!doc.IsObject())
+        return refuse("the root is not a JSON object");
     return true;
 }
 
@@ -70,9 +76,32 @@ bool JsonFieldReader::Read(const char* key, bool required, Test isType, const ch
     return true;
 }
 
+namespace {
+// A JSON number as a 32-bit float; past the float's range (1e39 would become
+// infinity) it is no number the game can use.
+bool AsFloat(const rapidjson::Value& v, float& out) {
+    double d = v.GetDouble();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+        return false;
+    out = static_cast<float>(d);
+    return true;
+}
+const char* const OutOfRange = "out of the range of a float, using the default";
+} // namespace
+
 bool JsonFieldReader::Number(const char* key, float& out, bool required) {
-    return Read(key, required, [](const rapidjson::Value& v) { return v.IsNumber(); }, "a number",
-                [&](const rapidjson::Value& v) { out = static_cast<float>(v.GetDouble()); });
+    float value = 0;
+    bool inRange = true;
+    bool read = Read(key, required, [](const rapidjson::Value& v) { return v.IsNumber(); }, "a number",
+                     [&](const rapidjson::Value& v) { inRange = AsFloat(v, value); });
+    if (!read)
+        return false;
+    if (!inRange) {
+        Report(key, OutOfRange);
+        return false;
+    }
+    out = value;
+    return true;
 }
 
 bool JsonFieldReader::Int(const char* key, int32_t& out, bool required) {
@@ -102,14 +131,17 @@ bool JsonFieldReader::Floats(const char* key, float* out, int count, bool requir
         Report(key, what.c_str());
         return false;
     }
-    for (int i = 0; i < count; ++i)
-        if (!(*v)[i].IsNumber()) {
-            std::string what = "element " + std::to_string(i) + " is not a number, using the default";
+    std::vector<float> values(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const rapidjson::Value& element = (*v)[i];
+        if (!element.IsNumber() || !AsFloat(element, values[i])) {
+            std::string what = "element " + std::to_string(i) + " is " +
+                               (element.IsNumber() ? OutOfRange : "not a number, using the default");
             Report(key, what.c_str());
             return false;
         }
-    for (int i = 0; i < count; ++i)
-        out[i] = static_cast<float>((*v)[i].GetDouble());
+    }
+    std::copy(values.begin(), values.end(), out);
     return true;
 }
 

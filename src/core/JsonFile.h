@@ -11,8 +11,10 @@
 // Parses `path` (4096-byte buffered stream) into `doc`. A file that cannot be
 // opened returns false silently (callers treat a missing file as "no content"),
 // with `*missing` set when given; a parse error or a root that is not an object
-// is reported and returns false.
-bool ReadJsonFile(const std::string& path, rapidjson::Document& doc, bool* missing = nullptr);
+// is reported and returns false; with `problem` given, the problem is put there
+// instead of being printed.
+bool ReadJsonFile(const std::string& path, rapidjson::Document& doc, bool* missing = nullptr,
+                  std::string* problem = nullptr);
 
 // Prints "<file>: <text>" on standard output.
 void ReportContent(const std::string& file, const std::string& text);

@@ -9,8 +9,20 @@
 
 class Listener;
 
+// The frame's budget is the fixed 10 KiB block. When it runs out, what goes is
+// what will come again: proximity reports (id 9) are sent anew every frame a
+// proximity box overlaps, so they may fill the block only up to a reserve, and a
+// message of any other id that does not fit takes the place of the newest
+// proximity report. Past that, records of one event in one frame (a trigger
+// change saying the same, a collision of the same pair resolved again) become
+// one, keeping the larger impact; an event is dropped only when the block holds
+// nothing but distinct events. Drops are said in one line per frame, with their
+// count by id.
 class MessageSystem : public ISystem {
 public:
+    static constexpr size_t EventReserve = 2560; // bytes proximity reports leave to the rest
+    static constexpr int TrackedIds = 32;         // drop counts by id; higher ids count as 0
+
     std::string GetName() override { return "Message System"; }
     void Update(float dt) override; // the drain
     void Shutdown() override { listeners.clear(); }
@@ -25,6 +37,12 @@ public:
     std::vector<Listener*> listeners;
     QueueAllocator queue{10240};
 
+    // Messages dropped since the last drain, by id.
+    int32_t dropped[TrackedIds] = {};
+
 private:
     void PostRaw(const void* message, size_t size);
+    bool MakeRoom(const void* message, size_t size);
+    bool FoldQueuedRepeat();
+    void ReportDrops();
 };

@@ -11,10 +11,10 @@ QueueAllocator::~QueueAllocator() {
         std::printf("objects remain in queue allocater\n");
 }
 
-bool QueueAllocator::Push(const void* object, size_t size) {
+bool QueueAllocator::Push(const void* object, size_t size, size_t keepFree) {
     // Compare remaining room rather than forming a pointer past the block.
     size_t room = m_capacity - Used();
-    if (HeaderSize + size > room)
+    if (HeaderSize + size > room || room - (HeaderSize + size) < keepFree)
         return false;
     uint64_t header = size;
     std::memcpy(m_back, &header, HeaderSize);
@@ -38,4 +38,14 @@ void QueueAllocator::PopFront() {
 void QueueAllocator::Reset() {
     m_front = m_back = m_head;
     m_count = 0;
+}
+
+void QueueAllocator::Remove(void* object) {
+    uint8_t* at = static_cast<uint8_t*>(object) - HeaderSize;
+    uint64_t size;
+    std::memcpy(&size, at, HeaderSize);
+    uint8_t* next = at + HeaderSize + size;
+    std::memmove(at, next, static_cast<size_t>(m_back - next));
+    m_back -= HeaderSize + size;
+    --m_count;
 }

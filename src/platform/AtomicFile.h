@@ -1,11 +1,13 @@
 #pragma once
 // Files the game writes: into a temporary file of a unique name beside the
-// target, flushed to the disk, then renamed over the target, so a crash or a
-// full disk never leaves half a file.
+// target (no other copy of the game picks the same one), flushed to the disk,
+// then renamed over the target and the folder flushed, so a crash, a power cut
+// or a full disk never leaves half a file.
 #include <string>
 
-// False (the target untouched, the temporary file removed) when any step fails.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// False (the target untouched, the temporary file removed) when any step fails,
+// with what failed in `error` when it is given.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 
 // The same for a file that must not replace another (reports): the finished
 // file is linked in under `path` only when that name is free. False with

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/PlatformEvent.h"
+#include <cstdint>
 #include <string>
 
 // The application window. One back end (SDL) today; a Win32 one can sit beside it.
@@ -32,8 +33,9 @@ public:
     virtual void* NativeHandle() const = 0;
 };
 
-// Centred origin of a window of size `outer` on a screen of size `screen`; never negative.
+// Centred origin of a window of size `outer` on a screen of size `screen`; never
+// negative. In 64 bits: any two sizes, however absurd, have a difference.
 inline int CentredOrigin(int screen, int outer) {
-    int origin = (screen - outer) / 2;
-    return origin < 0 ? 0 : origin;
+    long long origin = (static_cast<long long>(screen) - outer) / 2;
+    return origin < 0 ? 0 : (origin > INT32_MAX ? INT32_MAX : static_cast<int>(origin));
 }

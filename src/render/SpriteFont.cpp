@@ -35,6 +35,16 @@ bool SpriteFont::Load(GraphicsDevice* device, const std::string& path) {
         std::printf("font %s: absurd sizes in the header\n", path.c_str());
         return false;
     }
+    // The glyph table and the atlas the header promises must be in the file
+    // before anything is allocated for them.
+    std::streamoff here = in.tellg();
+    in.seekg(0, std::ios::end);
+    uint64_t rest = static_cast<uint64_t>(in.tellg() - here);
+    in.seekg(here);
+    if (rest < uint64_t(count) * 32 + uint64_t(w) * h) {
+        std::printf("font %s: truncated (the header promises more than the file holds)\n", path.c_str());
+        return false;
+    }
     m_glyphs.clear();
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t f[8];
@@ -46,8 +56,8 @@ bool SpriteFont::Load(GraphicsDevice* device, const std::string& path) {
         Glyph g{static_cast<int32_t>(f[1]), static_cast<int32_t>(f[2]), static_cast<int32_t>(f[3]),
                 static_cast<int32_t>(f[4]), static_cast<int32_t>(f[5]), static_cast<int32_t>(f[6]),
                 static_cast<int32_t>(f[7])};
-        if (g.x < 0 || g.y < 0 || g.width < 0 || g.height < 0 || static_cast<uint32_t>(g.x + g.width) > w ||
-            static_cast<uint32_t>(g.y + g.height) > h) {
+        if (g.x < 0 || g.y < 0 || g.width < 0 || g.height < 0 || int64_t(g.x) + g.width > int64_t(w) ||
+            int64_t(g.y) + g.height > int64_t(h)) {
             std::printf("font %s: glyph %u outside the atlas\n", path.c_str(), f[0]);
             return false;
         }

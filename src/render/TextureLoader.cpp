@@ -394,7 +394,6 @@ Texture* TextureLoader::Find(const std::string& name, bool report) {
     if (it != catalogue.end())
         return it->second.get();
     if (report) {
-        std::printf("invalid unordered_map<K, T> key\n");
         std::printf("texture \"%s\" does not exist; its image file may have been deleted or moved\n", name.c_str());
     }
     return nullptr;

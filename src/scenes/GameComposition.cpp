@@ -124,6 +124,11 @@ void GameComposition::PresentFrame(const std::function<void()>& readBack) {
         engine.graphics->Present();
 }
 
+void GameComposition::ResizeFrame(int width, int height) {
+    if (Graphics* graphics = GetEngine().graphics)
+        graphics->Resize(width, height);
+}
+
 void GameComposition::PlaySound(const std::string& name) {
     if (AudioSystem* audio = GetEngine().audio)
         audio->Play(name, NoEntity, false);

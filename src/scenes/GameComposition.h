@@ -15,6 +15,7 @@ public:
 
     void BeginFrame() override;
     void PresentFrame(const std::function<void()>& readBack) override;
+    void ResizeFrame(int width, int height) override;
 
     void PlaySound(const std::string& name) override;
     void PauseSounds(bool pause) override;

@@ -8,17 +8,27 @@
 #include "render/Graphics.h"
 #include "ecs/MessageSystem.h"
 #include "platform/UserFolder.h"
+#include "platform/AtomicFile.h"
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <rapidjson/document.h>
-#include <rapidjson/filewritestream.h>
 #include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 
 namespace {
 
 enum class Kind { Float, Int, UInt, Bool, String, Floats };
 
-// One key of the file: where it lives, and what a file without it gives.
+// A float's whole range: carried values only have to be numbers.
+constexpr double Any = FLT_MAX;
+
+// One key of the file: where it lives, what a file without it gives, and the
+// values the game can use (numbers outside them are refused like a wrong type).
 struct Field {
     const char* key;
     Kind kind;
@@ -27,25 +37,30 @@ struct Field {
     bool keepWhenMissing; // a missing key leaves the value as it is
     double missing[4];    // else the value taken (numbers, bools)
     const char* missingText;
+    double low = -Any, high = Any; // numbers: the usable range
+    // A number just past its range (a volume of 1.2, a corruption stage of 5)
+    // takes the nearest usable value instead of the default: the player meant
+    // "loud" or "far along", and progress is not thrown away.
+    bool nearest = false;
 };
 
 // In the order the file is written.
 std::vector<Field> Fields(SettingsLoader& s) {
     return {
-        {"Gravity", Kind::Float, &s.gravity, 1, false, {4.0}, nullptr},
-        {"Friction", Kind::Float, &s.friction, 1, false, {25.0}, nullptr},
-        {"ScreenWidth", Kind::Int, &s.screenWidth, 1, false, {1920}, nullptr},
-        {"ScreenHeight", Kind::Int, &s.screenHeight, 1, false, {1080}, nullptr},
+        {"Gravity", Kind::Float, &s.gravity, 1, false, {4.0}, nullptr, -1e6, 1e6},
+        {"Friction", Kind::Float, &s.friction, 1, false, {25.0}, nullptr, -1e6, 1e6},
+        {"ScreenWidth", Kind::Int, &s.screenWidth, 1, false, {1920}, nullptr, 320, 16384},
+        {"ScreenHeight", Kind::Int, &s.screenHeight, 1, false, {1080}, nullptr, 180, 16384},
         {"PlayerName", Kind::String, &s.playerName, 1, true, {}, nullptr},
         {"CloneName", Kind::String, &s.cloneName, 1, true, {}, nullptr},
         {"ProjectileName", Kind::String, &s.projectileName, 1, true, {}, nullptr},
         {"DefaultLevel", Kind::String, &s.defaultLevel, 1, true, {}, nullptr},
-        {"Volume", Kind::Float, &s.volume, 1, true, {}, nullptr},
-        {"SFXVolume", Kind::Float, &s.sfxVolume, 1, true, {}, nullptr},
+        {"Volume", Kind::Float, &s.volume, 1, true, {}, nullptr, 0, 1, true},
+        {"SFXVolume", Kind::Float, &s.sfxVolume, 1, true, {}, nullptr, 0, 1, true},
         {"FrameLimit", Kind::Float, &s.frameLimit, 1, true, {}, nullptr},
         {"Telemetric", Kind::Bool, &s.telemetric, 1, false, {0}, nullptr},
-        {"TelemetricRate", Kind::Float, &s.telemetricRate, 1, false, {1.0f / 60.0f}, nullptr},
-        {"ParticlePoolSize", Kind::UInt, &s.particlePoolSize, 1, false, {5000}, nullptr},
+        {"TelemetricRate", Kind::Float, &s.telemetricRate, 1, false, {1.0f / 60.0f}, nullptr, 1e-4, 3600},
+        {"ParticlePoolSize", Kind::UInt, &s.particlePoolSize, 1, false, {5000}, nullptr, 0, 1000000},
         {"FullScreen", Kind::Bool, &s.fullScreen, 1, true, {}, nullptr},
         {"InGameHints", Kind::Bool, &s.inGameHints, 1, false, {1}, nullptr},
         {"CurrentLevel", Kind::String, &s.currentLevel, 1, false, {}, "Level 01"},
@@ -54,7 +69,7 @@ std::vector<Field> Fields(SettingsLoader& s) {
         {"ShakeDuration", Kind::Float, &s.shakeDuration, 1, false, {0}, nullptr},
         {"ShakeOffSet", Kind::Floats, s.shakeOffSet, 2, false, {0, 0}, nullptr},
         {"ShakeRotation", Kind::Float, &s.shakeRotation, 1, false, {0}, nullptr},
-        {"Corruption", Kind::Int, &s.corruption, 1, false, {0}, nullptr},
+        {"Corruption", Kind::Int, &s.corruption, 1, false, {0}, nullptr, 0, 4, true},
         {"EnvirmentalLight", Kind::Floats, s.envirmentalLight, 4, false, {255, 255, 255, 255}, nullptr},
     };
 }
@@ -88,6 +103,38 @@ bool Matches(const rapidjson::Value& v, const Field& f) {
     return false;
 }
 
+// The numbers of a value of the file (element by element for arrays).
+bool InRange(double v, const Field& f) { return v >= f.low && v <= f.high; } // false for NaN
+
+bool UsableInFile(const rapidjson::Value& v, const Field& f) {
+    switch (f.kind) {
+    case Kind::Float:
+    case Kind::Int:
+    case Kind::UInt: return InRange(v.GetDouble(), f);
+    case Kind::Floats:
+        for (int i = 0; i < f.count; ++i)
+            if (!InRange(v[i].GetDouble(), f))
+                return false;
+        return true;
+    default: return true;
+    }
+}
+
+// The same test on what is held in memory, before it is written.
+bool UsableInMemory(const Field& f) {
+    switch (f.kind) {
+    case Kind::Float: return InRange(*static_cast<const float*>(f.value), f);
+    case Kind::Int: return InRange(*static_cast<const int32_t*>(f.value), f);
+    case Kind::UInt: return InRange(*static_cast<const uint32_t*>(f.value), f);
+    case Kind::Floats:
+        for (int i = 0; i < f.count; ++i)
+            if (!InRange(static_cast<const float*>(f.value)[i], f))
+                return false;
+        return true;
+    default: return true;
+    }
+}
+
 void TakeMissing(const Field& f) {
     if (f.keepWhenMissing)
         return;
@@ -110,7 +157,7 @@ void Take(const rapidjson::Value& v, const Field& f) {
     case Kind::Int: *static_cast<int32_t*>(f.value) = v.GetInt(); break;
     case Kind::UInt: *static_cast<uint32_t*>(f.value) = v.GetUint(); break;
     case Kind::Bool: *static_cast<bool*>(f.value) = v.GetBool(); break;
-    case Kind::String: *static_cast<std::string*>(f.value) = v.GetString(); break;
+    case Kind::String: static_cast<std::string*>(f.value)->assign(v.GetString(), v.GetStringLength()); break;
     case Kind::Floats:
         for (int i = 0; i < f.count; ++i)
             static_cast<float*>(f.value)[i] = static_cast<float>(v[i].GetDouble());
@@ -118,29 +165,39 @@ void Take(const rapidjson::Value& v, const Field& f) {
     }
 }
 
+// False when the writer refused a value (it writes no number for infinity).
 template <typename Writer>
-void Write(Writer& w, const Field& f) {
-    w.Key(f.key);
+bool Write(Writer& w, const Field& f) {
+    bool ok = w.Key(f.key);
     switch (f.kind) {
-    case Kind::Float: w.Double(static_cast<double>(*static_cast<const float*>(f.value))); break;
-    case Kind::Int: w.Int(*static_cast<const int32_t*>(f.value)); break;
-    case Kind::UInt: w.Uint(*static_cast<const uint32_t*>(f.value)); break;
-    case Kind::Bool: w.Bool(*static_cast<const bool*>(f.value)); break;
+    case Kind::Float: return w.Double(static_cast<double>(*static_cast<const float*>(f.value))) && ok;
+    case Kind::Int: return w.Int(*static_cast<const int32_t*>(f.value)) && ok;
+    case Kind::UInt: return w.Uint(*static_cast<const uint32_t*>(f.value)) && ok;
+    case Kind::Bool: return w.Bool(*static_cast<const bool*>(f.value)) && ok;
     case Kind::String: {
         const std::string& s = *static_cast<const std::string*>(f.value);
-        w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
-        break;
+        return w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size())) && ok;
     }
     case Kind::Floats:
-        w.StartArray();
+        ok = w.StartArray() && ok;
         for (int i = 0; i < f.count; ++i)
-            w.Double(static_cast<double>(static_cast<const float*>(f.value)[i]));
-        w.EndArray();
-        break;
+            ok = w.Double(static_cast<double>(static_cast<const float*>(f.value)[i])) && ok;
+        return w.EndArray() && ok;
     }
+    return false;
 }
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// Makes a value held in memory usable again: the missing-key value, or for the
+// keys that have none, the nearest usable value.
+void Repair(const Field& f) {
+    if (!f.keepWhenMissing || f.kind != Kind::Float) {
+        TakeMissing(f);
+        return;
+    }
+    float& v = *static_cast<float*>(f.value);
+    double nearest = std::isnan(v) ? 0.0 : static_cast<double>(v);
+    v = static_cast<float>(std::clamp(nearest, f.low, f.high));
+}
 
 // A new back-buffer size, and in windowed form a window of that client size
 // centred on the screen again.
@@ -193,16 +250,38 @@ std::string SettingsLoader::GetUserFolder() {
 }
 
 bool SettingsLoader::Load() {
-    if (LoadFrom(GetUserFolder() + "Settings.json"))
-        return true;
+    std::string user = GetUserFolder() + "Settings.json";
+    std::string problem;
+    switch (Read(user, &problem)) {
+    case FileState::Read: m_userFile = FileState::Read; return true;
+    case FileState::Absent: m_userFile = FileState::Absent; break;
+    case FileState::Unreadable:
+        // It may hold the player's progress: it is never written over (see Save).
+        m_userFile = FileState::Unreadable;
+        std::printf("Settings: %s cannot be read (%s); it is left as it is, and settings and progress are "
+                    "kept in memory only\n",
+                    user.c_str(), problem.c_str());
+        break;
+    }
     return LoadFrom(m_defaultsPath);
 }
 
-bool SettingsLoader::LoadFrom(const std::string& path) {
+bool SettingsLoader::LoadFrom(const std::string& path) { return Read(path, nullptr) == FileState::Read; }
+
+SettingsLoader::FileState SettingsLoader::Read(const std::string& path, std::string* problem) {
     rapidjson::Document doc;
-    // A broken file is reported there and then not used: the caller falls back.
-    if (!ReadJsonFile(path, doc))
-        return false;
+    bool missing = false;
+    if (!ReadJsonFile(path, doc, &missing, problem)) {
+        int error = errno;
+        std::error_code ignored;
+        if (!missing)
+            return FileState::Unreadable;
+        if (!std::filesystem::exists(path, ignored))
+            return FileState::Absent;
+        if (problem)
+            *problem = std::strerror(error);
+        return FileState::Unreadable;
+    }
     bool hadWidth = false;
     for (const Field& f : Fields(*this)) {
         auto member = doc.FindMember(f.key);
@@ -210,9 +289,23 @@ bool SettingsLoader::LoadFrom(const std::string& path) {
             TakeMissing(f);
             continue;
         }
-        if (!Matches(member->value, f)) {
-            std::printf("Settings: %s: \"%s\" is not %s; using the default\n", path.c_str(), f.key,
-                        KindName(f.kind));
+        // A hand-edited value the game cannot use would break physics, the mixer,
+        // the window or the story: it is reported and the default stands.
+        const char* refused = !Matches(member->value, f)        ? KindName(f.kind)
+                              : !UsableInFile(member->value, f) ? "within its range"
+                                                                : nullptr;
+        if (refused && f.nearest && Matches(member->value, f)) {
+            double v = member->value.GetDouble(), near = std::clamp(v, f.low, f.high);
+            std::printf("Settings: %s: \"%s\" is not within its range; using %g\n", path.c_str(), f.key, near);
+            Take(member->value, f);
+            if (f.kind == Kind::Float)
+                *static_cast<float*>(f.value) = static_cast<float>(near);
+            else
+                *static_cast<int32_t*>(f.value) = static_cast<int32_t>(near);
+            continue;
+        }
+        if (refused) {
+            std::printf("Settings: %s: \"%s\" is not %s; using the default\n", path.c_str(), f.key, refused);
             TakeMissing(f);
             continue;
         }
@@ -222,42 +315,44 @@ bool SettingsLoader::LoadFrom(const std::string& path) {
     }
     if (hadWidth)
         m_resolutionIndex = ResolutionIndexOf(screenWidth, 6);
-    // Hand-edited values outside their range would break the mixer and the story.
-    volume = Clamp(volume, 0.0f, 1.0f);
-    sfxVolume = Clamp(sfxVolume, 0.0f, 1.0f);
-    corruption = corruption < 0 ? 0 : (corruption > 4 ? 4 : corruption);
     m_dirty = false;
+    return FileState::Read;
+}
+
+bool SettingsLoader::Save() {
+    if (m_userFile == FileState::Unreadable)
+        return false; // said once, when it was found
+    if (!SaveTo(GetUserFolder() + "Settings.json"))
+        return false;
+    m_userFile = FileState::Read;
     return true;
 }
 
-bool SettingsLoader::Save() { return SaveTo(GetUserFolder() + "Settings.json"); }
-
-bool SettingsLoader::SaveTo(const std::string& path) const {
-    // Written beside the target and renamed over it: a crash or a full disk never
-    // leaves half a settings file.
-    std::string temp = path + ".tmp";
-    FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
-        std::printf("Settings: cannot write %s\n", path.c_str());
+bool SettingsLoader::SaveTo(const std::string& path) {
+    std::vector<Field> fields = Fields(*this);
+    for (const Field& f : fields)
+        if (!UsableInMemory(f)) {
+            std::printf("Settings: \"%s\" holds a value that cannot be saved; saving its default\n", f.key);
+            Repair(f);
+        }
+    rapidjson::StringBuffer text;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(text);
+    writer.SetIndent(' ', 4);
+    bool written = writer.StartObject();
+    for (const Field& f : fields)
+        written = Write(writer, f) && written;
+    written = writer.EndObject() && written;
+    // Nothing is written that would not read back.
+    rapidjson::Document check;
+    check.Parse<rapidjson::kParseIterativeFlag>(text.GetString(), text.GetSize());
+    if (!written || check.HasParseError() || !check.IsObject()) {
+        std::printf("Settings: the settings do not make a valid file; %s is left as it is\n", path.c_str());
         return false;
     }
-    char buffer[4096];
-    rapidjson::FileWriteStream stream(file, buffer, sizeof(buffer));
-    rapidjson::PrettyWriter<rapidjson::FileWriteStream> writer(stream);
-    writer.SetIndent(' ', 4);
-    writer.StartObject();
-    for (const Field& f : Fields(const_cast<SettingsLoader&>(*this)))
-        Write(writer, f);
-    writer.EndObject();
-    stream.Flush();
-    bool ok = std::ferror(file) == 0;
-    ok = (std::fclose(file) == 0) && ok;
-    std::error_code error;
-    if (ok)
-        std::filesystem::rename(temp, path, error);
-    if (!ok || error) {
-        std::filesystem::remove(temp, error);
-        std::printf("Settings: cannot write %s\n", path.c_str());
+    // Replaced whole or not at all, whenever the game is stopped.
+    std::string error;
+    if (!WriteFileAtomically(path, std::string(text.GetString(), text.GetSize()), &error)) {
+        std::printf("Settings: cannot write %s (%s)\n", path.c_str(), error.c_str());
         return false;
     }
     return true;

@@ -21,18 +21,22 @@ public:
     bool Init() override;
     void Receive(const Message& message) override;
 
-    // Reads the user file, else the defaults; false when neither opens.
+    // Reads the user file, else the defaults; false when neither opens. A user
+    // file that is there but cannot be read is said once and never written over.
     bool Load();
-    // Writes the user file; false (with a line) when it cannot be written.
+    // Writes the user file; false (with a line) when it cannot be written, and
+    // false without one while the user file is one that could not be read.
     bool Save();
     void Apply();
     void SetMusicVolume(float v);
     void SetSoundVolume(float v);
     std::string GetUserFolder();
 
-    // Reads and writes a given file (Load and Save use the user file).
+    // Reads and writes a given file (Load and Save use the user file). A value
+    // the game cannot use is reported and its default taken; SaveTo writes
+    // through a temporary file that replaces the old one whole.
     bool LoadFrom(const std::string& path);
-    bool SaveTo(const std::string& path) const;
+    bool SaveTo(const std::string& path);
     // Raises MaxLevel and CurrentLevel for a newly loaded level, then saves.
     void RecordLevel(const std::string& level);
 
@@ -69,6 +73,11 @@ public:
 
     static int ResolutionIndexOf(int width, int fallback);
 
+    // What the last Load found in the user folder.
+    enum class FileState { Absent, Read, Unreadable };
+    FileState m_userFile = FileState::Absent;
+
 private:
+    FileState Read(const std::string& path, std::string* problem);
     void PostVolume(float v, int kind);
 };

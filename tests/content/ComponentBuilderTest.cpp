@@ -50,8 +50,8 @@ TEST(ComponentBuilderTest, TransformWithOnlyEnabledFalseIsInactiveAtTheOriginWit
 }
 
 TEST(ComponentBuilderTest, TransformPositionCarriesTheDepth) {
-    auto& t = *static_cast<Transform*>(
-        Build("Transform", R"({"Position": [3, -4, 2.5], "Scale": [64, 32, 1], "Rotation": 1.5})").component.get());
+    Built b = Build("Transform", R"({"Position": [3, -4, 2.5], "Scale": [64, 32, 1], "Rotation": 1.5})");
+    auto& t = b.As<Transform>();
     EXPECT_EQ(t.position, (Vec2{3, -4}));
     EXPECT_FLOAT_EQ(t.depth, 2.5f);
     EXPECT_EQ(t.scale, (Vec3{64, 32, 1}));
@@ -75,7 +75,8 @@ TEST(ComponentBuilderTest, ColliderStaticByPresenceAndByteRules) {
         {R"({"Tag": -1, "Layer": -1})", false, -1, 255},
     };
     for (const ColliderCase& c : cases) {
-        auto* collider = static_cast<Collider*>(Build("ColliderRectangle", c.json).component.get());
+        Built b = Build("ColliderRectangle", c.json);
+        auto* collider = &b.As<Collider>();
         EXPECT_EQ(collider->isStatic, c.isStatic) << c.json;
         EXPECT_EQ(collider->Tag, c.tag) << c.json;
         EXPECT_EQ(collider->Layer, c.layer) << c.json;
@@ -86,7 +87,8 @@ TEST(ComponentBuilderTest, RigidBodyLocksShareOneFlagField) {
     const std::pair<const char*, uint8_t> cases[] = {
         {R"({})", 0}, {R"({"XLock": true})", 2}, {R"({"YLock": true})", 1}, {R"({"XLock": true, "YLock": true})", 3}};
     for (const auto& [json, locks] : cases) {
-        auto* body = static_cast<RigidBody*>(Build("RigidBody", json).component.get());
+        Built b = Build("RigidBody", json);
+        auto* body = &b.As<RigidBody>();
         EXPECT_EQ(body->locks, locks) << json;
         EXPECT_EQ(body->triggerEntity, -1);
     }

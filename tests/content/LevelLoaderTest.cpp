@@ -17,7 +17,7 @@ std::string Map(int width, bool solid = true) {
     return R"({"type": "map", "width": )" + std::to_string(width) +
            R"(, "height": 2, "tilewidth": 64, "tileheight": 64, "tilesets": [{"source": "ts.tsj"}], "layers": [
         {"type": "tilelayer", "name": "Ground", "data": [)" +
-           data + "]" + (solid ? R"(, "properties": [])" : "") + "}]}";
+           data + "]" + (solid ? R"(, "properties": [{"name": "Solid", "type": "bool", "value": true}])" : "") + "}]}";
 }
 
 struct Fixture {

@@ -157,7 +157,8 @@ TEST(TiledLoaderTest, LayersBuildOneTileSetEntityEachAndEmptyLayersNone) {
     std::string out = f.Load("layers.tmj", MapText(4, 2, Layer("Back", some, false) + "," + Layer("Empty", none, true) +
                                                             R"(,{"type": "objectgroup", "name": "Things"})"),
                              true);
-    EXPECT_EQ(out, "");
+    // The object layer is not read, and says so once.
+    EXPECT_EQ(out, f.folder.path() + "layers.tmj: object layers are not read; left out (1 layer)\n");
     ASSERT_EQ(f.created.size(), 2u); // the layer and its looping copy; no colliders for "Back"
     for (Entity e : f.created)
         EXPECT_EQ(f.world.GetRecord(e)->name, "TileSet");
@@ -178,6 +179,9 @@ struct BrokenMap {
 TEST(TiledLoaderTest, BrokenMapsSayWhatIsWrongInOneLineAndLeaveTheItemOut) {
     std::vector<uint32_t> full(4 * 2, 1);
     std::string good = Layer("Ground", full, true);
+    std::string deep = good;
+    for (int i = 0; i < 40; ++i)
+        deep = R"({"type": "group", "name": "g", "layers": [)" + deep + "]}";
     const BrokenMap cases[] = {
         {"truncated.tmj", MapText(4, 2, good).substr(0, 80), "not valid JSON"},
         {"root.tmj", "[1, 2, 3]", "not a JSON object"},
@@ -186,6 +190,18 @@ TEST(TiledLoaderTest, BrokenMapsSayWhatIsWrongInOneLineAndLeaveTheItemOut) {
         {"negative.tmj", MapText(-4, 2, good), "not usable"},
         {"type.tmj", R"({"width": "4", "height": 2, "tilewidth": 64, "tileheight": 64, "layers": []})", "\"width\""},
         {"layers.tmj", R"({"width": 4, "height": 2, "tilewidth": 64, "tileheight": 64, "layers": 5})", "\"layers\""},
+        // Forms of map that are not read.
+        {"xml.tmx", R"(<?xml version="1.0"?><map orientation="orthogonal"></map>)", "is a Tiled XML map"},
+        {"iso.tmj", R"({"orientation": "isometric", "width": 4, "height": 2, "tilewidth": 64, "tileheight": 32,
+                       "layers": []})", "isometric maps are not supported"},
+        {"empty-infinite.tmj", R"({"infinite": true, "width": 4, "height": 2, "tilewidth": 64, "tileheight": 64,
+                                  "layers": [{"type": "tilelayer", "name": "G", "chunks": []}]})",
+         "has no chunk of tiles"},
+        {"far-chunks.tmj", R"({"infinite": true, "tilewidth": 64, "tileheight": 64, "layers": [{"type": "tilelayer",
+            "name": "G", "chunks": [{"x": -2147483648, "y": 0, "width": 1, "height": 1, "data": [1]},
+                                    {"x": 2147483647, "y": 0, "width": 1, "height": 1, "data": [1]}]}]})",
+         "not usable"},
+        {"deep.tmj", MapText(4, 2, deep), "groups nested deeper than 32 are left out"},
     };
     for (const BrokenMap& c : cases) {
         Fixture f;
@@ -195,6 +211,96 @@ TEST(TiledLoaderTest, BrokenMapsSayWhatIsWrongInOneLineAndLeaveTheItemOut) {
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.name << ": " << out;
         EXPECT_TRUE(f.created.empty()) << c.name;
         EXPECT_TRUE(f.recording.statics.empty()) << c.name;
+    }
+}
+
+struct LayerProblem {
+    const char* name;
+    std::string layer;   // one layer of a 4 x 2 map
+    const char* says;    // part of the one line printed
+    size_t entities;     // what is still built
+};
+
+// Base64 of eight little-endian ids 1, zlib-compressed, and of three ids.
+const char* kZlibEight = "eJxjZGBgYMSDAQCwAAk=";
+const char* kZlibThree = "eJxjZGBgYIRiAAAkAAQ=";
+
+TEST(TiledLoaderTest, LayerDataThatCannotBeReadLeavesTheLayerOutInOneLine) {
+    auto base64 = [](const std::string& data, const std::string& compression) {
+        return R"({"type": "tilelayer", "name": "G", "encoding": "base64", "compression": ")" + compression +
+               R"(", "data": ")" + data + R"("})";
+    };
+    const LayerProblem cases[] = {
+        {"good", base64(kZlibEight, "zlib"), nullptr, 1},
+        {"badchars", base64("!!!!", ""), "\"data\" is not valid base64", 0},
+        {"damaged", base64("AAAAAAAA", "zlib"), "zlib \"data\" is damaged or does not hold 8 tiles", 0},
+        {"short", base64(kZlibThree, "zlib"), "does not hold 8 tiles", 0},
+        {"lz4", base64(kZlibEight, "lz4"), "compression \"lz4\" is not supported", 0},
+        {"hex", R"({"type": "tilelayer", "name": "G", "encoding": "hex", "data": "01"})",
+         "encoding \"hex\" is not supported", 0},
+        {"solidtext", R"({"type": "tilelayer", "name": "G", "data": [1,1,1,1,1,1,1,1],
+                         "properties": [{"name": "Solid", "type": "string", "value": "yes"}]})",
+         "property is not true or false", 1},
+        {"oldsolid", R"({"type": "tilelayer", "name": "G", "data": [1,1,1,1,1,1,1,1], "properties": {"Solid": true}})",
+         nullptr, 2},
+    };
+    for (const LayerProblem& c : cases) {
+        Fixture f;
+        std::string out = f.Load(std::string(c.name) + ".tmj", MapText(4, 2, c.layer));
+        if (c.says) {
+            EXPECT_NE(out.find(c.says), std::string::npos) << c.name << ": " << out;
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.name << ": " << out;
+        } else {
+            EXPECT_EQ(out, "") << c.name;
+        }
+        EXPECT_EQ(f.created.size(), c.entities) << c.name << ": " << out;
+    }
+}
+
+struct TilesetCase {
+    const char* name;
+    const char* file;  // the tileset file's text
+    const char* says;  // part of the one line printed; null for none
+    const char* image; // the texture name the layer looks up
+};
+
+TEST(TiledLoaderTest, TilesetsAreReadFromJsonAndXmlFiles) {
+    const TilesetCase cases[] = {
+        {"plain.tsx", R"(<?xml version="1.0" encoding="UTF-8"?>
+            <!-- an <image source="not-this.png"/> in a comment -->
+            <tileset version="1.8" name="a &amp; b" tilewidth="64" tileheight="64" tilecount="64" columns='8'>
+             <image source="../Tiles/Ruins &amp; Co.png" width="512" height="512"/>
+             <tile id="3"><properties><property name="x" value="&lt;y&gt;"/></properties></tile>
+            </tileset>)", nullptr, "Ruins & Co.png"},
+        {"collection.tsx", R"(<tileset name="objs" tilewidth="64" tileheight="64" tilecount="1" columns="0">
+             <tile id="0"><image source="alter.png" width="160" height="192"/></tile></tileset>)",
+         "tileset is a collection of images (one per tile), which is not supported", ""},
+        {"broken.tsx", R"(<tileset name="x" tilewidth="64><image source="a.png"/></tileset>)", "not valid XML", ""},
+        {"notset.tsx", R"(<map><image source="a.png"/></map>)", "not <tileset>", ""},
+        {"badsize.tsx", R"(<tileset tilewidth="-5" columns="8"><image source="a.png"/></tileset>)",
+         "\"tilewidth\" is \"-5\", not a size", "a.png"},
+        {"collection.tsj", R"({"type": "tileset", "tiles": [{"id": 0, "image": "alter.png"}]})",
+         "collection of images", ""},
+    };
+    for (const TilesetCase& c : cases) {
+        Fixture f;
+        f.folder.Write(c.name, c.file);
+        std::string image;
+        f.loader.services.findTexture = [&](const std::string& name) -> Texture* {
+            image = name;
+            return nullptr;
+        };
+        std::string out = f.Load("map.tmj", MapText(2, 1, Layer("G", {1, 1}, false),
+                                                    std::string(R"([{"firstgid": 1, "source": ")") + c.name + R"("}])"));
+        if (c.says) {
+            EXPECT_NE(out.find(c.says), std::string::npos) << c.name << ": " << out;
+            EXPECT_NE(out.find(c.name), std::string::npos) << "names the tileset: " << out;
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.name << ": " << out;
+        } else {
+            EXPECT_EQ(out, "") << c.name;
+        }
+        EXPECT_EQ(image, c.image) << c.name;
+        EXPECT_EQ(f.created.size(), 1u) << c.name; // drawn, untextured when the tileset is refused
     }
 }
 

@@ -102,4 +102,37 @@ TEST(CoroBehaviourTest, DestroyEndsACoroutineThatNoPushedTimeCanEnd) {
     EXPECT_EQ(host.CoroutineCount(), 0u);
 }
 
+TEST(CoroBehaviourTest, ACoroutineHostsAndUnwindsCoroutinesOfItsOwn) {
+    // Switches from one coroutine's stack to another's and back, and an unwinding
+    // there: the stacks the sanitized build is told about are not only the main one.
+    CoroBehaviour outer;
+    std::vector<float> seen;
+    bool unwound = false;
+    struct Guard {
+        bool& flag;
+        ~Guard() { flag = true; }
+    };
+    outer.StartCoroutine([&](FrameTimeSource& source) {
+        CoroBehaviour inner;
+        inner.StartCoroutine([&](FrameTimeSource& innerSource) {
+            Guard guard{unwound};
+            while (true) {
+                seen.push_back(innerSource.get());
+                innerSource();
+            }
+        });
+        source();
+        inner.ResumeAll(source.get());
+        source();
+        inner.DestroyAll();
+    });
+    outer.ResumeAll(0.5f);
+    EXPECT_EQ(seen, (std::vector<float>{0.0f, 0.5f}));
+    EXPECT_FALSE(unwound);
+    outer.ResumeAll(0.25f);
+    EXPECT_TRUE(unwound);
+    outer.ResumeAll(0.25f);
+    EXPECT_EQ(outer.CoroutineCount(), 0u);
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 #include "core/Engine.h"
 #include "core/EngineSystem.h"
 #include "core/SceneManager.h"
+#include "platform/GraphicsDevice.h"
 #include "platform/Window.h"
+#include "render/Graphics.h"
 #include "support/EngineDriver.h"
 #include <gtest/gtest.h>
 
@@ -126,10 +128,35 @@ TEST(EngineDriverTest, FullscreenTwiceRestoresThePlacement) {
     EXPECT_EQ(h0, h1);
 }
 
+TEST(EngineDriverTest, TheFrameFollowsTheWindowIntoAndOutOfFullscreen) {
+    EngineDriver driver;
+    Window& window = *GetEngine().window->GetWindow();
+    Graphics& graphics = *GetEngine().graphics;
+    auto expectFrameOfWindow = [&](const char* when) {
+        int w = 0, h = 0;
+        window.GetClientSize(w, h);
+        EXPECT_EQ(graphics.windowWidth, static_cast<float>(w)) << when;
+        EXPECT_EQ(graphics.windowHeight, static_cast<float>(h)) << when;
+        EXPECT_EQ(graphics.Device()->width, w) << when;
+        return w;
+    };
+    EXPECT_EQ(expectFrameOfWindow("windowed"), 320);
+    driver.TapKey(SDLK_F11);
+    driver.Step(3);
+    ASSERT_TRUE(GetEngine().window->fullscreen);
+    EXPECT_GT(expectFrameOfWindow("fullscreen"), 320);
+    driver.TapKey(SDLK_F11);
+    driver.Step(3);
+    EXPECT_EQ(expectFrameOfWindow("windowed again"), 320);
+}
+
 TEST(WindowPlacementTest, OriginIsCentredAndNeverNegative) {
     EXPECT_EQ(CentredOrigin(1920, 1280), 320);
     EXPECT_EQ(CentredOrigin(1280, 1921), 0);
     EXPECT_EQ(CentredOrigin(1921, 1280), 320);
+    // Sizes no screen has cannot overflow the sum.
+    EXPECT_EQ(CentredOrigin(1920, INT32_MIN), (1920 + 2147483648LL) / 2);
+    EXPECT_EQ(CentredOrigin(INT32_MAX, INT32_MIN), INT32_MAX);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ecs/MessageSystem.h"
 #include "ecs/Observer.h"
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -69,16 +70,86 @@ TEST(MessageSystemTest, OverflowIsReportedAndDroppedAndTheNextFrameHasTheWholeBl
     MessageSystem system;
     int fits = 10240 / (8 + int(sizeof(Message))); // 320 plain messages
     for (int i = 0; i < fits; ++i)
-        system.Post(Message(i + 1));
+        system.Post(Message(MsgLevelLoaded, static_cast<uint32_t>(i)));
+    EXPECT_EQ(system.queue.Count(), fits);
+    system.Post(PlayerCollision()); // 104 bytes no longer fit
+    system.Post(PlayerCollision());
     EXPECT_EQ(system.queue.Count(), fits);
     testing::internal::CaptureStdout();
-    system.Post(PlayerCollision()); // 104 bytes no longer fit
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("dropped"), std::string::npos);
-    EXPECT_EQ(system.queue.Count(), fits);
-    system.Update(0);
+    system.Update(0); // said once, at the next drain, with the count
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Message System: queue full, 2 messages of the last frame dropped (id 0: 2)\n");
     system.Post(PlayerCollision());
     EXPECT_EQ(system.queue.Count(), 1);
     system.Update(0);
+}
+
+PlayerCollision Collision(int32_t id, uint32_t entity, uint32_t other, float impact = 0) {
+    PlayerCollision m;
+    m.id = id;
+    m.entity = entity;
+    m.other = other;
+    m.extra.f = impact;
+    return m;
+}
+
+struct IdCounter : Listener {
+    void Receive(const Message& m) override {
+        ++count[m.id];
+        if (m.id == MsgCollisionResolved)
+            impacts.push_back(As<PlayerCollision>(m).extra.f);
+    }
+    int count[32] = {};
+    std::vector<float> impacts;
+};
+
+TEST(MessageSystemTest, ProximityReportsGiveWayToEveryOtherMessage) {
+    MessageSystem system;
+    IdCounter counter;
+    system.AddListener(&counter);
+    // Proximity reports stop short of the reserve: 73 of 104 bytes in 7680.
+    for (uint32_t i = 0; i < 200; ++i)
+        system.Post(Collision(MsgCollisionDetected, i, i + 1000));
+    EXPECT_EQ(system.queue.Count(), 73);
+    // Other messages take the reserve, then the places of the newest reports.
+    for (uint32_t i = 0; i < 90; ++i)
+        system.Post(Collision(MsgCollisionResolved, i, 1));
+    system.Post(Collision(MsgTriggerChanged, 5, 6));
+    system.Post(Message(MsgLevelLoaded));
+    EXPECT_EQ(system.dropped[MsgCollisionResolved] + system.dropped[MsgTriggerChanged] + system.dropped[MsgLevelLoaded],
+              0);
+    testing::internal::CaptureStdout();
+    system.Update(0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(counter.count[MsgCollisionResolved], 90);
+    EXPECT_EQ(counter.count[MsgTriggerChanged], 1);
+    EXPECT_EQ(counter.count[MsgLevelLoaded], 1);
+    int reports = counter.count[MsgCollisionDetected];
+    EXPECT_GT(reports, 0);
+    EXPECT_EQ(out, "Message System: queue full, " + std::to_string(200 - reports) +
+                       " messages of the last frame dropped (id 9: " + std::to_string(200 - reports) + ")\n");
+    // Said once: the next frame has nothing to say.
+    testing::internal::CaptureStdout();
+    system.Update(0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(MessageSystemTest, AFullBlockFoldsARepeatedCollisionIntoTheQueuedOne) {
+    MessageSystem system;
+    IdCounter counter;
+    system.AddListener(&counter);
+    // 98 collisions of 104 bytes fill the block.
+    for (uint32_t i = 0; i < 98; ++i)
+        system.Post(Collision(MsgCollisionResolved, i, 1, 500));
+    system.Post(Collision(MsgCollisionResolved, 7, 1, 900)); // the same pair again, harder
+    system.Post(Collision(MsgCollisionResolved, 7, 1, 100)); // and softer
+    system.Post(Collision(MsgCollisionResolved, 500, 1, 100)); // a pair not queued: no room
+    EXPECT_EQ(system.dropped[MsgCollisionResolved], 1);
+    testing::internal::CaptureStdout();
+    system.Update(0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("(id 10: 1)"), std::string::npos);
+    ASSERT_EQ(counter.impacts.size(), 98u);
+    EXPECT_EQ(counter.impacts[7], 900);
 }
 
 TEST(SubjectTest, NotifiesAtOnceAndADoubleSubscriberTwice) {

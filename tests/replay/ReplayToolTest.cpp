@@ -58,7 +58,7 @@ TEST(ReplayToolTest, AFileItCannotUseGivesOneLineAndExitCode2) {
         {"a room that does not exist", "play " + Write(folder, "nowhere.replay", "varnhold-replay 1\nroom Level 99\n5\n"),
          "nowhere.replay: no room \"Level 99\" in the level list"},
         {"missing", "play \"" + folder + "missing.replay\"", "missing.replay: cannot open the file"},
-        {"not a replay at all", "play \"" + Tool + "\"", "not a replay"},
+        {"not a replay at all", "play icon.ico", "not a replay"},
     };
     for (const Case& c : cases) {
         ProgramRun run = RunTool(c.arguments);

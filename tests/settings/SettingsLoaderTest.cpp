@@ -1,6 +1,10 @@
 #include "settings/SettingsLoader.h"
 #include "support/EngineDriver.h"
+#include <csignal>
 #include <filesystem>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -58,7 +62,7 @@ TEST_F(SettingsFixture, SaveThenLoadReproducesEveryField) {
     settings.playerName = "Player";
     settings.volume = 0.25f;
     settings.telemetricRate = 1.0f / 60.0f;
-    settings.particlePoolSize = 4000000000u;
+    settings.particlePoolSize = 1000000u; // the largest pool the game takes
     settings.inGameHints = false;
     settings.maxLevel = "Level 07";
     settings.shakeOffSet[1] = -3;
@@ -77,13 +81,14 @@ TEST_F(SettingsFixture, SaveThenLoadReproducesEveryField) {
     EXPECT_EQ(loaded.playerName, "Player");
     EXPECT_EQ(loaded.volume, 0.25f);
     EXPECT_EQ(loaded.telemetricRate, 1.0f / 60.0f);
-    EXPECT_EQ(loaded.particlePoolSize, 4000000000u);
+    EXPECT_EQ(loaded.particlePoolSize, 1000000u);
     EXPECT_FALSE(loaded.inGameHints);
     EXPECT_EQ(loaded.maxLevel, "Level 07");
     EXPECT_EQ(loaded.shakeOffSet[1], -3);
     EXPECT_EQ(loaded.corruption, 3);
     EXPECT_EQ(loaded.envirmentalLight[2], 17);
-    EXPECT_FALSE(std::filesystem::exists(folder + "Settings.json.tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) // no temporary file left
+        EXPECT_EQ(entry.path().filename(), "Settings.json");
 }
 
 TEST_F(SettingsFixture, KeysAreWrittenInTheirFixedOrder) {
@@ -186,4 +191,194 @@ TEST_F(SettingsFixture, DeeplyNestedFileIsRejectedWithoutExhaustingTheStack) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(settings.gravity, 7.0f);
 }
+} // namespace
+
+namespace {
+
+struct UnusableCase {
+    const char* text;
+    const char* key;
+};
+
+TEST_F(SettingsFixture, ValuesTheGameCannotUseAreReportedAndTakeTheirDefault) {
+    const UnusableCase cases[] = {
+        {R"({"Gravity": 1e39})", "Gravity"},           // past a float: it was infinity
+        {R"({"Friction": -1e39})", "Friction"},
+        {R"({"ScreenWidth": -2147483648})", "ScreenWidth"},
+        {R"({"ScreenWidth": 0})", "ScreenWidth"},
+        {R"({"ScreenWidth": -1})", "ScreenWidth"},
+        {R"({"ScreenHeight": 100000})", "ScreenHeight"},
+        {R"({"ParticlePoolSize": 4000000000})", "ParticlePoolSize"},
+        {R"({"TelemetricRate": 0})", "TelemetricRate"},
+        {R"({"EnvirmentalLight": [1, 2, 1e39, 4]})", "EnvirmentalLight"},
+    };
+    for (const UnusableCase& c : cases) {
+        SettingsLoader s;
+        s.m_userFolderOverride = folder;
+        WriteUser(c.text);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(s.Load()) << c.text;
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(std::string("\"") + c.key + "\" is not"), std::string::npos) << c.text << ": " << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_FLOAT_EQ(s.gravity, 4.0f) << c.text;
+        EXPECT_FLOAT_EQ(s.friction, 25.0f) << c.text;
+        EXPECT_EQ(s.screenWidth, 1920) << c.text;
+        EXPECT_EQ(s.screenHeight, 1080) << c.text;
+        EXPECT_EQ(s.corruption, 0) << c.text;
+        EXPECT_EQ(s.particlePoolSize, 5000u) << c.text;
+        EXPECT_FLOAT_EQ(s.envirmentalLight[2], 255.0f) << c.text;
+        // And what the next save writes reads back, silently.
+        ASSERT_TRUE(s.Save()) << c.text;
+        SettingsLoader again;
+        again.m_userFolderOverride = folder;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(again.Load());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.text;
+    }
+}
+
+// A volume or a corruption stage just past its range keeps what the player
+// meant: the nearest usable value, with a line.
+TEST_F(SettingsFixture, VolumesAndTheCorruptionStagePastTheirRangeTakeTheNearestValue) {
+    const struct {
+        const char* text;
+        float volume, sfxVolume;
+        int corruption;
+    } cases[] = {
+        {R"({"Volume": 0.5, "SFXVolume": 0.5, "Corruption": 9})", 0.5f, 0.5f, 4},
+        {R"({"Volume": 0.5, "SFXVolume": 0.5, "Corruption": -3})", 0.5f, 0.5f, 0},
+        {R"({"Volume": 1.7, "SFXVolume": 0.5, "Corruption": 2})", 1, 0.5f, 2},
+        {R"({"Volume": 0.5, "SFXVolume": -0.5})", 0.5f, 0, 0},
+        {R"({"Volume": 1e39, "SFXVolume": 0.5})", 1, 0.5f, 0},
+    };
+    for (const auto& c : cases) {
+        SettingsLoader s;
+        s.m_userFolderOverride = folder;
+        WriteUser(c.text);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(s.Load()) << c.text;
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("is not within its range; using"), std::string::npos) << c.text << ": " << out;
+        EXPECT_FLOAT_EQ(s.volume, c.volume) << c.text;
+        EXPECT_FLOAT_EQ(s.sfxVolume, c.sfxVolume) << c.text;
+        EXPECT_EQ(s.corruption, c.corruption) << c.text;
+    }
+}
+
+TEST_F(SettingsFixture, AValueThatCannotBeWrittenIsSavedAsItsDefault) {
+    settings.gravity = std::numeric_limits<float>::infinity();
+    settings.volume = std::numeric_limits<float>::quiet_NaN();
+    settings.maxLevel = "Level 07";
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(settings.Save());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("\"Gravity\" holds a value that cannot be saved"), std::string::npos) << out;
+    EXPECT_EQ(ReadUser().find(": ,"), std::string::npos) << ReadUser();
+    SettingsLoader loaded;
+    loaded.m_userFolderOverride = folder;
+    ASSERT_TRUE(loaded.Load());
+    EXPECT_FLOAT_EQ(loaded.gravity, 4.0f);
+    EXPECT_FLOAT_EQ(loaded.volume, 0.0f);
+    EXPECT_EQ(loaded.maxLevel, "Level 07"); // the progress is kept
+}
+
+TEST_F(SettingsFixture, AUserFileThatCannotBeReadIsNeverWrittenOver) {
+    std::ofstream(folder + "defaults.json") << R"({"Gravity": 9.0})";
+    const std::string broken = R"({"MaxLevel": "Level 09", "CurrentLevel": "Level 08",)"; // a hand edit gone wrong
+    WriteUser(broken);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(settings.Load()); // the defaults
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Settings.json cannot be read (not valid JSON"), std::string::npos) << out;
+    EXPECT_NE(out.find("left as it is"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(settings.gravity, 9.0f);
+
+    testing::internal::CaptureStdout();
+    settings.RecordLevel("Level 02"); // saves on every level load
+    EXPECT_FALSE(settings.Save());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // said once, at the load
+    EXPECT_EQ(ReadUser(), broken);
+    EXPECT_EQ(settings.currentLevel, "Level 02"); // progress goes on in memory
+
+    // Mended or removed, it is written again after the next load.
+    std::filesystem::remove(folder + "Settings.json");
+    settings.Load();
+    EXPECT_TRUE(settings.Save());
+    EXPECT_NE(ReadUser().find("\"CurrentLevel\""), std::string::npos);
+}
+
+TEST_F(SettingsFixture, AUserFileThatCannotBeOpenedIsNeverWrittenOver) {
+    // A folder where the file should be: it opens as no file does.
+    std::filesystem::create_directories(folder + "Settings.json/kept");
+    testing::internal::CaptureStdout();
+    settings.Load();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("cannot be read"), std::string::npos) << out;
+    EXPECT_FALSE(settings.Save());
+    EXPECT_TRUE(std::filesystem::exists(folder + "Settings.json/kept"));
+}
+
+// Saves in a loop with ever-changing progress until it is killed.
+[[noreturn]] void SaveForever(const std::string& folder, int seed) {
+    SettingsLoader s;
+    s.m_userFolderOverride = folder;
+    std::mt19937 random(static_cast<unsigned>(seed));
+    for (int i = 0;; ++i) {
+        s.corruption = i % 5;
+        s.maxLevel = "Level " + std::to_string(10 + i % 90);
+        s.playerName = std::string(random() % 3000, 'x'); // files of many sizes
+        s.Save();
+    }
+}
+
+// The file as a fresh start of the game reads it: true when it is whole.
+bool ReadsWhole(const std::string& folder) {
+    SettingsLoader s;
+    s.m_userFolderOverride = folder;
+    s.m_defaultsPath = folder + "no-defaults.json";
+    testing::internal::CaptureStdout();
+    bool ok = s.Load();
+    std::string out = testing::internal::GetCapturedStdout();
+    return ok && out.empty() && s.maxLevel.rfind("Level ", 0) == 0;
+}
+
+TEST_F(SettingsFixture, KillingTheGameInTheMiddleOfSavesAlwaysLeavesAWholeFile) {
+    settings.maxLevel = "Level 01";
+    settings.Save();
+    std::mt19937 random(7);
+    for (int round = 0; round < 100; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            SaveForever(folder, round);
+        usleep(500 + random() % 4000);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        ASSERT_TRUE(ReadsWhole(folder)) << "after kill " << round << ":\n" << ReadUser().substr(0, 200);
+    }
+}
+
+TEST_F(SettingsFixture, TwoCopiesOfTheGameSavingAtOnceLeaveAWholeFile) {
+    settings.maxLevel = "Level 01";
+    settings.Save();
+    pid_t copies[2];
+    for (int i = 0; i < 2; ++i) {
+        copies[i] = fork();
+        ASSERT_GE(copies[i], 0);
+        if (copies[i] == 0)
+            SaveForever(folder, 100 + i);
+    }
+    for (int check = 0; check < 50; ++check) {
+        usleep(2000);
+        ASSERT_TRUE(ReadsWhole(folder)) << "check " << check;
+    }
+    for (pid_t copy : copies) {
+        kill(copy, SIGKILL);
+        waitpid(copy, nullptr, 0);
+    }
+    EXPECT_TRUE(ReadsWhole(folder));
+}
+
 } // namespace
