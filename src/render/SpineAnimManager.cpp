@@ -14,6 +14,8 @@
 #include "platform/spine/SkeletonTriangles.h"
 #include <rapidjson/document.h>
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -52,8 +54,9 @@ std::string StringMember(const rapidjson::Value& object, const char* key, const 
 
 float NumberMember(const rapidjson::Value& object, const char* key, float fallback, const std::string& file) {
     auto it = object.FindMember(key);
-    if (it == object.MemberEnd() || !it->value.IsNumber()) {
-        std::printf("%s: \"%s\" missing or not a number, using %g\n", file.c_str(), key, fallback);
+    // A number past a float (1e39) would become infinity.
+    if (it == object.MemberEnd() || !it->value.IsNumber() || !(std::fabs(it->value.GetDouble()) <= FLT_MAX)) {
+        std::printf("%s: \"%s\" missing or not a usable number, using %g\n", file.c_str(), key, fallback);
         return fallback;
     }
     return static_cast<float>(it->value.GetDouble());
@@ -146,7 +149,8 @@ void SpineAnimManager::LoadMixes(const std::string& mixPath) {
         std::string name(member.name.GetString(), member.name.GetStringLength());
         auto record = skeletons.find(name);
         if (record == skeletons.end()) {
-            std::printf("invalid unordered_map<K, T> key\n");
+            std::printf("%s: \"%s\" is not a loaded skeleton; its mixes are left out\n", mixPath.c_str(),
+                        name.c_str());
             continue;
         }
         if (!member.value.IsArray()) {

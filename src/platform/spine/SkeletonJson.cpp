@@ -991,7 +991,8 @@ bool Reader::readMeshGeometry(const Value& v, MeshAttachment& mesh) {
         if (!(t >= 0 && t < float(vertexCount))) return fail("mesh \"" + name + "\": triangle index out of range");
         mesh.triangles.push_back(uint16_t(t));
     }
-    mesh.hullLength = integer(v, "hull", 0) * 2;
+    // Informational only; a damaged count must not overflow when doubled.
+    mesh.hullLength = std::clamp(integer(v, "hull", 0), 0, 1 << 24) * 2;
     return true;
 }
 
