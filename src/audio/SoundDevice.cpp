@@ -7,7 +7,7 @@
 #include <limits>
 
 std::unique_ptr<SoundDevice> SoundDevice::Create() {
-    std::unique_ptr<SoundBackend> backend = CreateAlSoundBackend();
+    std::unique_ptr<SoundBackend> backend = CreateSystemSoundBackend();
     if (!backend) {
         std::printf("FMOD ERROR %d\n", SoundErrOutput);
         std::printf("Audio: no sound device; the game runs silent\n");

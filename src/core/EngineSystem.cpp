@@ -4,7 +4,7 @@
 #include "core/Input.h"
 #include "core/Scene.h"
 #include "ecs/Message.h"
-#include "platform/sdl/SdlWindow.h"
+#include "platform/Window.h"
 #include <cstdio>
 
 namespace {
@@ -82,7 +82,7 @@ bool SavedSetting(bool (Game::*setting)()) {
 }
 } // namespace
 
-EngineSystem::EngineSystem() : m_window(std::make_unique<SdlWindow>()) {}
+EngineSystem::EngineSystem() : m_window(CreateSystemWindow()) {}
 EngineSystem::~EngineSystem() = default;
 
 bool EngineSystem::Init() {

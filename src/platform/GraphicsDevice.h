@@ -1,7 +1,7 @@
 #pragma once
-// The drawing device the game sees. Two back ends sit beside this file:
-// gl/ (OpenGL 3.3 core, the game's) and null/ (no GPU calls, for headless logic
-// tests). Both share the size rules and render-target choice below; a back end only
+// The drawing device the game sees. Three back ends sit beside this file:
+// gl/ (OpenGL 3.3 core, the game's on Linux), d3d11/ (Direct3D 11, on Windows)
+// and null/ (no GPU calls, for headless logic tests). Both share the size rules and render-target choice below; a back end only
 // turns them into API calls. Every GPU object is an opaque 32-bit handle (0 = none).
 #include "core/Math.h"
 #include "render/Mesh.h"
@@ -153,6 +153,10 @@ private:
     void ComputeSizes(int w, int h);
 };
 
+// The device of the platform the game is built for, on its window (OpenGL on
+// Linux, Direct3D 11 on Windows), and the same without a window.
+GraphicsDevice* CreateWindowGraphicsDevice();
+GraphicsDevice* CreateOffscreenGraphicsDevice();
 GraphicsDevice* CreateGlGraphicsDevice();
 // OpenGL without a window (EGL, surfaceless): the back buffer is a texture of its own.
 GraphicsDevice* CreateOffscreenGlGraphicsDevice();

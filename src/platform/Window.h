@@ -1,9 +1,10 @@
 #pragma once
 #include "platform/PlatformEvent.h"
 #include <cstdint>
+#include <memory>
 #include <string>
 
-// The application window. One back end (SDL) today; a Win32 one can sit beside it.
+// The application window: SDL on Linux (sdl/), Win32 on Windows (win32/).
 class Window {
 public:
     virtual ~Window() = default;
@@ -32,6 +33,9 @@ public:
     // The back end's window object, for the graphics device and the overlay.
     virtual void* NativeHandle() const = 0;
 };
+
+// The window of the platform the game is built for.
+std::unique_ptr<Window> CreateSystemWindow();
 
 // Centred origin of a window of size `outer` on a screen of size `screen`; never
 // negative. In 64 bits: any two sizes, however absurd, have a difference.

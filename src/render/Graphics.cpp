@@ -35,7 +35,7 @@ bool Graphics::Init() {
             native = window->NativeHandle();
         }
     }
-    bool ok = engine.config.offscreenGraphics ? InitWithDevice(CreateOffscreenGlGraphicsDevice(), w, h, nullptr)
+    bool ok = engine.config.offscreenGraphics ? InitWithDevice(CreateOffscreenGraphicsDevice(), w, h, nullptr)
                                               : InitWith(w, h, native, engine.config.nullGraphics);
     engine.graphics = this;
     return ok;
@@ -48,7 +48,7 @@ void Graphics::ResetBlurSteps() {
 }
 
 bool Graphics::InitWith(int width, int height, void* nativeWindow, bool nullDevice) {
-    return InitWithDevice(nullDevice ? CreateNullGraphicsDevice() : CreateGlGraphicsDevice(), width, height,
+    return InitWithDevice(nullDevice ? CreateNullGraphicsDevice() : CreateWindowGraphicsDevice(), width, height,
                           nativeWindow);
 }
 

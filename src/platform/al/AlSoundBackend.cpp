@@ -55,6 +55,8 @@ std::unique_ptr<SoundBackend> CreateAlSoundBackend() {
     return backend;
 }
 
+std::unique_ptr<SoundBackend> CreateSystemSoundBackend() { return CreateAlSoundBackend(); }
+
 bool AlSoundBackend::Open() {
     m_device = alcOpenDevice(nullptr);
     if (!m_device)

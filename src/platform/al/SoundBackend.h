@@ -1,7 +1,8 @@
 #pragma once
 // The machine under the sound device: decoded samples, voices that play them,
-// and a per-voice effect chain. Two implementations, picked once at start-up:
-// OpenAL Soft (AlSoundBackend) and a silent one for machines without a device.
+// and a per-voice effect chain. Picked once at start-up: the platform's device
+// (OpenAL Soft here, XAudio2 in xaudio2/ on Windows) or a silent one for
+// machines without a device.
 //
 // Every call answers a SoundResult; 0 is success, and the device above prints
 // any other value. Fades and delayed stops run on the backend's own clock, so
@@ -88,4 +89,7 @@ public:
 
 // OpenAL Soft on its default device; null when no device opens.
 std::unique_ptr<SoundBackend> CreateAlSoundBackend();
+// The device of the platform the game is built for (OpenAL Soft on Linux,
+// XAudio2 on Windows); null when none opens.
+std::unique_ptr<SoundBackend> CreateSystemSoundBackend();
 std::unique_ptr<SoundBackend> CreateSilentSoundBackend();

@@ -903,4 +903,6 @@ void APIENTRY OnDebugMessage(GLenum source, GLenum type, GLuint id, GLenum sever
 } // namespace
 
 GraphicsDevice* CreateGlGraphicsDevice() { return new GlGraphicsDevice(false); }
+GraphicsDevice* CreateWindowGraphicsDevice() { return CreateGlGraphicsDevice(); }
+GraphicsDevice* CreateOffscreenGraphicsDevice() { return CreateOffscreenGlGraphicsDevice(); }
 GraphicsDevice* CreateOffscreenGlGraphicsDevice() { return new GlGraphicsDevice(true); }

@@ -30,6 +30,8 @@ void SetIcon(SDL_Window* window, const std::string& path) {
 }
 } // namespace
 
+std::unique_ptr<Window> CreateSystemWindow() { return std::make_unique<SdlWindow>(); }
+
 SdlWindow::~SdlWindow() { Destroy(); }
 
 bool SdlWindow::Create(int width, int height, const std::string& caption,

@@ -1,15 +1,9 @@
 #include "platform/input/GamePad.h"
+#include "platform/input/DeadZone.h"
 #include <SDL.h>
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
-// Dead zones in raw axis units (full scale 32767): the usual thresholds of
-// XInput-class pads, each stick axis and each trigger on its own.
-constexpr int LeftStickDeadZone = 7849;
-constexpr int RightStickDeadZone = 8689;
-constexpr int TriggerDeadZone = 3855; // 30 of 255
-constexpr int AxisMax = 32767;
 // Longest rumble the controller layer accepts; a request lasts that long.
 constexpr Uint32 RumbleMs = 0xFFFF;
 
@@ -33,17 +27,6 @@ constexpr ButtonMap Buttons[] = {
     {PadButton::DPadLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
     {PadButton::DPadRight, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
 };
-
-// Linear dead zone: 0 inside, then rescaled so the edge of the zone is 0 and
-// full deflection is 1.
-float ApplyDeadZone(int raw, int deadZone) {
-    int magnitude = std::abs(raw);
-    if (magnitude <= deadZone)
-        return 0.0f;
-    float v = static_cast<float>(magnitude - deadZone) / static_cast<float>(AxisMax - deadZone);
-    v = std::min(v, 1.0f);
-    return raw < 0 ? -v : v;
-}
 
 float ReadAxis(SDL_GameController* c, SDL_GameControllerAxis axis, int deadZone, bool flip) {
     int raw = SDL_GameControllerGetAxis(c, axis);
