@@ -10,7 +10,7 @@
 # Boost.Context, sounds are decoded by our WAV reader and stb_vorbis instead of
 # libsndfile.
 set(VARNHOLD_WINDOWS ON)
-add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE _WIN32_WINNT=0x0A00)
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE _WIN32_WINNT=0x0A00 VARNHOLD_NO_ZSTD)
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 find_library(VARNHOLD_ZLIB NAMES libz.a REQUIRED)
@@ -21,7 +21,7 @@ set_target_properties(ZLIB::ZLIB PROPERTIES IMPORTED_LOCATION ${VARNHOLD_ZLIB})
 # platform/win32, d3d11 and xaudio2, and in the *Unavailable.cpp files).
 set(VARNHOLD_LINUX_ONLY_SOURCES
   "/platform/(sdl|gl|boost)/" "/platform/al/(AlSoundBackend|SoundFile)\\.cpp$"
-  "/platform/(UserFolder|RunEnvironment)\\.cpp$"
+  "/platform/(UserFolder|RunEnvironment|AtomicFile)\\.cpp$"
   "/settings/ImGUISystem\\.cpp$" "/scenes/DebugWindows\\.cpp$")
 
 # The header-only libraries come from Debian's own packages (RapidJSON, the stb

@@ -136,6 +136,8 @@ std::string ReadTileIds(const rapidjson::Value& data, const std::string& encodin
             format = &f;
     if (!format)
         return "compression " + Quoted(compression) + " is not supported (only zlib, gzip and zstd)";
+    if (!CompressionAvailable(*format))
+        return "compression " + Quoted(compression) + " is not available in this build";
     if (!data.IsString())
         return "base64 \"data\" is not a string";
     std::vector<uint8_t> packed, bytes;

@@ -2,7 +2,9 @@
 #include <climits>
 #include <cstring>
 #include <zlib.h>
+#ifndef VARNHOLD_NO_ZSTD
 #include <zstd.h>
+#endif
 
 namespace {
 // zlib and gzip streams; one byte of room past `expected` tells a longer stream.
@@ -26,6 +28,10 @@ bool Inflate(bool gzip, const uint8_t* data, size_t size, size_t expected, std::
 }
 
 bool Unzstd(const uint8_t* data, size_t size, size_t expected, std::vector<uint8_t>& out) {
+#ifdef VARNHOLD_NO_ZSTD
+    out.clear();
+    return false;
+#else
     out.resize(expected + 1);
     // One-shot decoding writes straight into `out`: no window is allocated for
     // whatever size a frame header claims.
@@ -36,8 +42,18 @@ bool Unzstd(const uint8_t* data, size_t size, size_t expected, std::vector<uint8
     }
     out.resize(produced);
     return produced == expected;
+#endif
 }
 } // namespace
+
+bool CompressionAvailable(Compression format) {
+#ifdef VARNHOLD_NO_ZSTD
+    return format != Compression::Zstd;
+#else
+    (void)format;
+    return true;
+#endif
+}
 
 bool DecompressExactly(Compression format, const uint8_t* data, size_t size, size_t expected,
                        std::vector<uint8_t>& out) {

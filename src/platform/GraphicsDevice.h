@@ -144,6 +144,8 @@ public:
     Viewport lightViewports[LightViewportCount]; // 4 x 4 grid over the clamped size
     Vec4 environmentColour{1, 1, 1, 1};
     bool debugOutput = false; // ask for a debug context and count its errors
+    // Render targets hold their bottom row first (OpenGL); Direct3D's hold the top one first.
+    bool targetsBottomUp = true;
 
 protected:
     virtual bool CreateDevice(void* window) = 0; // sizes are set when this runs

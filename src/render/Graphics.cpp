@@ -199,8 +199,9 @@ void Graphics::PostProcess(int mode) {
             source = d.TargetTexture(RenderTarget::Blur, written);
         }
         d.SetRenderTarget(RenderTarget::BackBuffer);
-        // Render targets store their bottom row first; the quad's v runs downwards.
-        programs[ShaderTexture]->DrawFullscreen(d, fullscreenMatrix, {1, 1, 1, 1}, &source, 1, UVRect{1, -1, 0, 1});
+        // The quad's v runs downwards; where render targets store their bottom row first it is turned over.
+        programs[ShaderTexture]->DrawFullscreen(d, fullscreenMatrix, {1, 1, 1, 1}, &source, 1,
+                                                d.targetsBottomUp ? UVRect{1, -1, 0, 1} : UVRect{1, 1, 0, 0});
     } else if (mode == PostAberration) {
         d.SetRenderTarget(RenderTarget::BackBuffer);
         ShaderProgram& p = *programs[ShaderAberration];

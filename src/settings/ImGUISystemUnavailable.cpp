@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "core/Input.h"
 #include "core/Scene.h"
+#include "platform/OverlayBackend.h"
 #include "settings/ImGUISystem.h"
 #include <cstdio>
 

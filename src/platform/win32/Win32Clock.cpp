@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include <windows.h>
+#include <timeapi.h>
 
 namespace {
 class Win32Clock final : public Clock {

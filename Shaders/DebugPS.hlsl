@@ -1,0 +1,1 @@
+float4 main(VertexOut i) : SV_Target { return colour; }

@@ -1,0 +1,1 @@
+VertexOut main(VertexIn v) { return TransformVertex(v); }
