@@ -1,4 +1,5 @@
 #include "core/CameraList.h"
+#include "platform/StableMath.h"
 #include <cmath>
 
 int CameraList::AddCamera(Vec3 position, float zoom, float rotation) {
@@ -20,7 +21,7 @@ const Mat4& Camera::GetViewMatrix() {
     float p = 0, q = 0;
     if (shaking) {
         float theta = rotation * 0.017453292f;
-        float s = std::sin(theta), c = std::cos(theta);
+        float s = stable::Sin(theta), c = stable::Cos(theta);
         p = s * a;
         q = -(s * b);
         a *= c;

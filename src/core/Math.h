@@ -1,6 +1,7 @@
 #pragma once
 // Small vector and matrix types. Matrices are row-major for row vectors: a
 // point p maps to p * M, and A * B applies A first.
+#include "platform/StableMath.h"
 #include <cmath>
 
 struct Vec2 {
@@ -37,7 +38,7 @@ struct Mat4 {
     }
     static Mat4 RotationZ(float radians) {
         Mat4 r;
-        float s = std::sin(radians), c = std::cos(radians);
+        float s = stable::Sin(radians), c = stable::Cos(radians);
         r.m[0][0] = c;
         r.m[0][1] = s;
         r.m[1][0] = -s;

@@ -27,6 +27,7 @@
 #include "render/ParticleSystem.h"
 #include "render/SpineAnimation.h"
 #include "render/Sprite.h"
+#include "platform/StableMath.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -150,7 +151,7 @@ void PlayerSystem::PreviewTransfer(Vec3 arm) {
         if (EmitterBehaviour* end = beam ? beam->Find(EmitterBeamEnd) : nullptr)
             end->emitting = true;
     }
-    PlaceBeam(arm, hit, std::atan2(hit.y - arm.y, hit.x - arm.x), false);
+    PlaceBeam(arm, hit, stable::Atan2(hit.y - arm.y, hit.x - arm.x), false);
 }
 
 void PlayerSystem::Aim(Character& player, Vec3 arm, Vec3 aim) {
@@ -167,7 +168,7 @@ void PlayerSystem::Aim(Character& player, Vec3 arm, Vec3 aim) {
     if (right != player.player->facingRight)
         SetFacing(m_player, right);
     AimBones(player, end);
-    PlaceBeam(arm, end, std::atan2(end.y - arm.y, end.x - arm.x), true);
+    PlaceBeam(arm, end, stable::Atan2(end.y - arm.y, end.x - arm.x), true);
 }
 
 void PlayerSystem::AimBones(Character& player, Vec3 end) {
@@ -181,7 +182,7 @@ void PlayerSystem::AimBones(Character& player, Vec3 end) {
     auto posedX = [&](const skel::Bone& b) { return turned ? 2 * skeleton->x - b.worldX : b.worldX; };
     // The arm points straight at the end, the elbow unbent.
     if (skel::Bone* shoulder = skeleton->findBone(ShoulderBone)) {
-        float angle = std::atan2(end.y - shoulder->worldY, end.x - posedX(*shoulder)) * Degrees;
+        float angle = stable::Atan2(end.y - shoulder->worldY, end.x - posedX(*shoulder)) * Degrees;
         float local = shoulder->worldToLocalRotation(turned ? 180 - angle : angle);
         animation->OverrideBone(shoulder, local, shoulder->x, shoulder->y);
     }
@@ -196,7 +197,7 @@ void PlayerSystem::AimBones(Character& player, Vec3 end) {
         skel::Bone* bone = skeleton->findBone(f.name);
         if (!bone)
             continue;
-        float angle = std::atan2(end.y - bone->worldY, end.x - posedX(*bone)) * Degrees;
+        float angle = stable::Atan2(end.y - bone->worldY, end.x - posedX(*bone)) * Degrees;
         float elevation = std::clamp(Wrapped(player.player->facingRight ? angle : 180 - angle), -90.0f, 90.0f);
         animation->OverrideBone(bone, bone->data.rotation + f.weight * elevation, bone->x, bone->y);
     }
@@ -451,7 +452,7 @@ void PlayerSystem::PlaceBeam(Vec3 start, Vec3 end, float angle, bool lit) {
     if (ParticleEmitter* beam = EmitterOf(m_beam)) {
         beam->firstLink = {start.x, start.y};
         beam->secondLink = {end.x, end.y};
-        beam->beamDirection = {std::cos(angle), std::sin(angle)};
+        beam->beamDirection = {stable::Cos(angle), stable::Sin(angle)};
     }
     if (lit) {
         for (Entity e : {m_beam, m_flare})

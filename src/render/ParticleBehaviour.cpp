@@ -3,6 +3,7 @@
 #include "render/EmitterBehaviour.h"
 #include "render/Particle.h"
 #include "render/ParticleEmitter.h"
+#include "platform/StableMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -60,10 +61,10 @@ void ParticleBehaviour::SpawnGeneric(EmitterContext& c, Particle& p) {
     }
     angle = Wrap360(angle) * DegToRad;
     float speed = m_random.Range(e.speedLow, e.speedHigh);
-    p.velocity = Vec2{std::cos(angle), std::sin(angle)} * speed;
+    p.velocity = Vec2{stable::Cos(angle), stable::Sin(angle)} * speed;
     float a = m_random.Range(e.dirAccelLow, e.dirAccelHigh);
-    p.acceleration = {m_random.Range(e.xAccelLow, e.xAccelHigh) + a * std::cos(angle),
-                      m_random.Range(e.yAccelLow, e.yAccelHigh) + a * std::sin(angle)};
+    p.acceleration = {m_random.Range(e.xAccelLow, e.xAccelHigh) + a * stable::Cos(angle),
+                      m_random.Range(e.yAccelLow, e.yAccelHigh) + a * stable::Sin(angle)};
     Vec2 origin = Origin(c);
     p.transform.position = {origin.x + e.xOffset + m_random.Range(e.xRangeLow, e.xRangeHigh),
                             origin.y + e.yOffset + m_random.Range(e.yRangeLow, e.yRangeHigh)};
@@ -125,7 +126,7 @@ void ParticleBehaviour::SpawnGauntlet(EmitterContext& c, Particle& p) {
     p.transform.position = c.component.firstLink;
     p.transform.depth = c.entityDepth;
     float angle = m_random.Range(e.angleLow, e.angleHigh) * DegToRad;
-    p.velocity = Vec2{std::cos(angle), std::sin(angle)} * m_random.Range(e.speedLow, e.speedHigh);
+    p.velocity = Vec2{stable::Cos(angle), stable::Sin(angle)} * m_random.Range(e.speedLow, e.speedHigh);
     p.acceleration = {};
 }
 
@@ -180,7 +181,7 @@ void ParticleBehaviour::Move(EmitterContext& c, Particle& p, float dt) {
         break;
     case EventPedestal: {
         float phase = p.velocity.x;
-        p.transform.position.x = c.entityPosition.x + std::cos(phase) * p.wave[1] + std::sin(phase) * p.wave[0];
+        p.transform.position.x = c.entityPosition.x + stable::Cos(phase) * p.wave[1] + stable::Sin(phase) * p.wave[0];
         p.transform.position.y += dt * p.velocity.y;
         p.velocity = p.velocity + p.acceleration * dt;
         break;
@@ -216,7 +217,7 @@ void ParticleBehaviour::MoveBeamWave(EmitterContext& c, Particle& p, float dt) {
     phase += 2.0f * dt;
     if (phase >= 2.45f)
         phase = -phase;
-    float wave = e.wavelength != 0 ? std::sin(2.0f * Pi * distance / e.wavelength) : 0.0f;
+    float wave = e.wavelength != 0 ? stable::Sin(2.0f * Pi * distance / e.wavelength) : 0.0f;
     float offset = (wave * e.amplitude + p.acceleration.y) * (1.0f - phase * phase / 6.0f) * phase;
     Vec2 dir = c.component.beamDirection;
     Vec2 start = c.component.firstLink;

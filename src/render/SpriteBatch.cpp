@@ -1,4 +1,5 @@
 #include "render/SpriteBatch.h"
+#include "platform/StableMath.h"
 #include <cmath>
 
 void SpriteBatch::Begin() {
@@ -11,7 +12,7 @@ void SpriteBatch::Draw(uint32_t texture, float textureWidth, float textureHeight
                        Vec2 position, Vec4 colour, float rotation, Vec2 origin, Vec2 scale) {
     if (!m_begun || textureWidth <= 0 || textureHeight <= 0)
         return;
-    float c = std::cos(rotation), s = std::sin(rotation);
+    float c = stable::Cos(rotation), s = stable::Sin(rotation);
     const float cornerX[4] = {0, source.width, source.width, 0};
     const float cornerY[4] = {0, 0, source.height, source.height};
     for (int k = 0; k < 4; ++k) {

@@ -6,6 +6,7 @@
 #include "ecs/Transform.h"
 #include "ecs/World.h"
 #include "render/Sprite.h"
+#include "platform/StableMath.h"
 #include <cmath>
 
 namespace {
@@ -96,7 +97,7 @@ void SceneLogo::Update(float dt) {
             hooks.playSound("KestrowLogo");
         logoSoundPlayed = true;
         float b = 1.3f * t - 3.5f;
-        float c = (0.5f * std::sin(6 * b) + 1) * (0.6f * std::sin(19 * b) + 1);
+        float c = (0.5f * stable::Sin(6 * b) + 1) * (0.6f * stable::Sin(19 * b) + 1);
         auto* sprites = engine.world->Manager<SpriteManager>(0, CSprite);
         if (Sprite* s = sprites ? sprites->Find(pictures[Maker]) : nullptr)
             s->parameter = 0.01f * c * c * c;

@@ -5,6 +5,7 @@
 #include "platform/spine/Skeleton.h"
 #include "platform/spine/SkeletonData.h"
 #include "platform/spine/SpineMath.h"
+#include "platform/StableMath.h"
 
 namespace skel {
 
@@ -69,12 +70,12 @@ void Bone::updateWorldTransform(float px, float py, float prot, float psx, float
             s = std::fabs(qa * pd * iy - pb * ix * qc) / s;
             qb = qc * s;
             qd = qa * s;
-            prx = std::atan2(qc, qa) * kRadDeg;
+            prx = stable::Atan2(qc, qa) * kRadDeg;
         } else {
             qa = qc = 0;
             qb = pb;
             qd = pd;
-            prx = 90 - std::atan2(pd, pb) * kRadDeg;
+            prx = 90 - stable::Atan2(pd, pb) * kRadDeg;
         }
         const float r1 = prot + pshx - prx, r2 = prot + pshy - prx + 90;
         const float la = cosDeg(r1) * psx, lb = cosDeg(r2) * psy;
@@ -96,7 +97,7 @@ void Bone::updateWorldTransform(float px, float py, float prot, float psx, float
         zc *= s;
         s = std::sqrt(za * za + zc * zc);
         if (data.inherit == Inherit::NoScale && (pa * pd - pb * pc < 0) != ((sx < 0) != (sy < 0))) s = -s;
-        const float r = 90 + std::atan2(zc, za) * kRadDeg;
+        const float r = 90 + stable::Atan2(zc, za) * kRadDeg;
         const float zb = cosDeg(r) * s, zd = sinDeg(r) * s;
         const float la = cosDeg(pshx) * psx, lb = cosDeg(90 + pshy) * psy;
         const float lc = sinDeg(pshx) * psx, ld = sinDeg(90 + pshy) * psy;
@@ -121,11 +122,11 @@ void Bone::updateAppliedTransform() {
     if (!parent) {
         ax = worldX - (gen >= 40 ? skeleton.x : 0);
         ay = worldY - (gen >= 40 ? skeleton.y : 0);
-        arotation = std::atan2(c, a) * kRadDeg;
+        arotation = stable::Atan2(c, a) * kRadDeg;
         ascaleX = std::sqrt(a * a + c * c);
         ascaleY = std::sqrt(b * b + d * d);
         ashearX = 0;
-        ashearY = std::atan2(a * b + c * d, a * d - b * c) * kRadDeg;
+        ashearY = stable::Atan2(a * b + c * d, a * d - b * c) * kRadDeg;
         return;
     }
     float pa = parent->a, pb = parent->b, pc = parent->c, pd = parent->d;
@@ -162,9 +163,9 @@ void Bone::updateAppliedTransform() {
             pc *= s;
             s = std::sqrt(pa * pa + pc * pc);
             if (inherit == Inherit::NoScale && (pid < 0) != ((skeleton.scaleX < 0) != (skeleton.scaleY < 0))) s = -s;
-            const float r = kPi / 2 + std::atan2(pc, pa);
-            pb = std::cos(r) * s;
-            pd = std::sin(r) * s;
+            const float r = kPi / 2 + stable::Atan2(pc, pa);
+            pb = stable::Cos(r) * s;
+            pd = stable::Sin(r) * s;
             pid = inverse(pa * pd - pb * pc);
             ia = pd * pid;
             ib = pb * pid;
@@ -182,14 +183,14 @@ void Bone::updateAppliedTransform() {
         const float det = ra * rd - rb * rc;
         ascaleY = det / ascaleX;
         // 3.8 and 4.0 recover the shear with the opposite sign.
-        const float shear = std::atan2(ra * rb + rc * rd, det) * kRadDeg;
+        const float shear = stable::Atan2(ra * rb + rc * rd, det) * kRadDeg;
         ashearY = gen >= 41 ? -shear : shear;
-        arotation = std::atan2(rc, ra) * kRadDeg;
+        arotation = stable::Atan2(rc, ra) * kRadDeg;
     } else {
         ascaleX = 0;
         ascaleY = std::sqrt(rb * rb + rd * rd);
         ashearY = 0;
-        arotation = 90 - std::atan2(rd, rb) * kRadDeg;
+        arotation = 90 - stable::Atan2(rd, rb) * kRadDeg;
     }
 }
 
@@ -203,16 +204,16 @@ void Bone::worldToLocal(float wx, float wy, float& lx, float& ly) const {
 
 float Bone::worldToLocalRotation(float worldRotation) const {
     const float s = sinDeg(worldRotation), co = cosDeg(worldRotation);
-    return std::atan2(a * s - c * co, d * co - b * s) * kRadDeg + rotation - shearX;
+    return stable::Atan2(a * s - c * co, d * co - b * s) * kRadDeg + rotation - shearX;
 }
 
 float Bone::localToWorldRotation(float localRotation) const {
     localRotation -= rotation - shearX;
     const float s = sinDeg(localRotation), co = cosDeg(localRotation);
-    return std::atan2(co * c + s * d, co * a + s * b) * kRadDeg;
+    return stable::Atan2(co * c + s * d, co * a + s * b) * kRadDeg;
 }
 
-float Bone::worldRotationX() const { return std::atan2(c, a) * kRadDeg; }
+float Bone::worldRotationX() const { return stable::Atan2(c, a) * kRadDeg; }
 float Bone::worldScaleX() const { return std::sqrt(a * a + c * c); }
 float Bone::worldScaleY() const { return std::sqrt(b * b + d * d); }
 

@@ -7,6 +7,7 @@
 #include "platform/spine/Skeleton.h"
 #include "platform/spine/SkeletonData.h"
 #include "platform/spine/SpineMath.h"
+#include "platform/StableMath.h"
 
 namespace skel {
 
@@ -64,7 +65,7 @@ void IkConstraint::apply(Bone& bone, float targetX, float targetY, bool compress
             const float sa = sk.scaleX != 0 ? pa / sk.scaleX : 0, sc = sk.scaleY != 0 ? pc / sk.scaleY : 0;
             pb = -sc * s * sk.scaleX;
             pd = sa * s * sk.scaleY;
-            rotationIK += std::atan2(sc, sa) * kRadDeg;
+            rotationIK += stable::Atan2(sc, sa) * kRadDeg;
         }
         const float x = targetX - p->worldX, y = targetY - p->worldY;
         const float det = pa * pd - pb * pc;
@@ -76,7 +77,7 @@ void IkConstraint::apply(Bone& bone, float targetX, float targetY, bool compress
             ty = (y * pa - x * pc) / det - bone.ay;
         }
     }
-    rotationIK += std::atan2(ty, tx) * kRadDeg;
+    rotationIK += stable::Atan2(ty, tx) * kRadDeg;
     if (bone.ascaleX < 0) rotationIK += 180;
     rotationIK = wrapOnce180(rotationIK);
     float sx = bone.ascaleX, sy = bone.ascaleY;
@@ -182,14 +183,14 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
                 if (uniform && gen >= 40) sy *= k;
             }
         } else {
-            a2 = std::acos(cosine) * float(bendDir);
+            a2 = stable::Acos(cosine) * float(bendDir);
         }
-        const float al = l1 + l2 * cosine, be = l2 * std::sin(a2);
-        a1 = std::atan2(ty * al - tx * be, tx * al + ty * be);
+        const float al = l1 + l2 * cosine, be = l2 * stable::Sin(a2);
+        a1 = stable::Atan2(ty * al - tx * be, tx * al + ty * be);
     } else {
         // The child's tip lies on an ellipse with semi-axes ea, eb round the child's start.
         const float ea = psx * l2, eb = psy * l2;
-        const float aa = ea * ea, bb = eb * eb, ta = std::atan2(ty, tx);
+        const float aa = ea * ea, bb = eb * eb, ta = stable::Atan2(ty, tx);
         const float c0 = bb * l1 * l1 + aa * dd - aa * bb, c1 = -2 * bb * l1, c2 = bb - aa;
         const float disc = c1 * c1 - 4 * c2 * c0;
         bool solved = false;
@@ -202,8 +203,8 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
             const float rest = dd - r * r;
             if (rest >= 0) {
                 y = std::sqrt(rest) * float(bendDir);
-                a1 = ta - std::atan2(y, r);
-                a2 = std::atan2(y / psy, (r - l1) / psx);
+                a1 = ta - stable::Atan2(y, r);
+                a2 = stable::Atan2(y / psy, (r - l1) / psx);
                 solved = true;
             }
         }
@@ -213,8 +214,8 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
             float maxAngle = 0, maxX = l1 + ea, maxDist = maxX * maxX, maxY = 0;
             const float g = -ea * l1 / (aa - bb);
             if (g >= -1 && g <= 1) {
-                const float angle = std::acos(g);
-                const float ex = ea * std::cos(angle) + l1, ey = eb * std::sin(angle);
+                const float angle = stable::Acos(g);
+                const float ex = ea * stable::Cos(angle) + l1, ey = eb * stable::Sin(angle);
                 const float dist = ex * ex + ey * ey;
                 if (dist < minDist) {
                     minAngle = angle, minDist = dist, minX = ex, minY = ey;
@@ -224,15 +225,15 @@ void IkConstraint::apply(Bone& parent, Bone& child, float targetX, float targetY
                 }
             }
             if (dd <= (minDist + maxDist) * 0.5f) {
-                a1 = ta - std::atan2(minY * float(bendDir), minX);
+                a1 = ta - stable::Atan2(minY * float(bendDir), minX);
                 a2 = minAngle * float(bendDir);
             } else {
-                a1 = ta - std::atan2(maxY * float(bendDir), maxX);
+                a1 = ta - stable::Atan2(maxY * float(bendDir), maxX);
                 a2 = maxAngle * float(bendDir);
             }
         }
     }
-    const float os = std::atan2(cy, cx) * float(s2);
+    const float os = stable::Atan2(cy, cx) * float(s2);
     float rotation = parent.arotation;
     a1 = wrapOnce180((a1 - os) * kRadDeg + float(os1) - rotation);
     // The parent's shear is dropped; 3.8 never stretches its y.

@@ -8,6 +8,7 @@
 #include "platform/spine/SkeletonData.h"
 #include "platform/spine/SpineMath.h"
 #include "platform/spine/VertexAttachment.h"
+#include "platform/StableMath.h"
 
 // Index:
 //   update ................ gaps per spacing mode, points along the path, bones placed and turned
@@ -46,7 +47,7 @@ struct Cubic {
         if (t < kEpsilon || std::isnan(t)) {
             out[0] = x1;
             out[1] = y1;
-            out[2] = std::atan2(cy1 - y1, cx1 - x1);
+            out[2] = stable::Atan2(cy1 - y1, cx1 - x1);
             return;
         }
         float x, y;
@@ -55,13 +56,13 @@ struct Cubic {
         out[1] = y;
         if (!tangent) return;
         if (t < 0.001f) {
-            out[2] = std::atan2(cy1 - y1, cx1 - x1);
+            out[2] = stable::Atan2(cy1 - y1, cx1 - x1);
             return;
         }
         // From the point on the quadratic through the first three control points.
         const float u = 1 - t;
         const float qx = x1 * u * u + cx1 * 2 * u * t + cx2 * t * t, qy = y1 * u * u + cy1 * 2 * u * t + cy2 * t * t;
-        out[2] = std::atan2(y - qy, x - qx);
+        out[2] = stable::Atan2(y - qy, x - qx);
     }
 };
 
@@ -185,18 +186,18 @@ void PathConstraint::update(Physics) {
             float r;
             if (tangents) r = points[p - 1];
             else if (m_spaces[size_t(i) + 1] < kEpsilon) r = points[p + 2];
-            else r = std::atan2(dy, dx);
-            r -= std::atan2(c, a);
+            else r = stable::Atan2(dy, dx);
+            r -= stable::Atan2(c, a);
             if (tip) {
                 // The next bone starts at this one's turned tip.
-                const float co = std::cos(r), si = std::sin(r), length = bone.data.length;
+                const float co = stable::Cos(r), si = stable::Sin(r), length = bone.data.length;
                 boneX += (length * (co * a - si * c) - dx) * mixRotate;
                 boneY += (length * (si * a + co * c) - dy) * mixRotate;
             } else {
                 r += offsetRotation;
             }
             r = wrapPi(r) * mixRotate;
-            const float co = std::cos(r), si = std::sin(r);
+            const float co = stable::Cos(r), si = stable::Sin(r);
             bone.a = co * a - si * c;
             bone.b = co * b - si * d;
             bone.c = si * a + co * c;
@@ -208,16 +209,16 @@ void PathConstraint::update(Physics) {
 }
 
 void PathConstraint::pointBefore(float p, const float* w, float* out) const {
-    const float r = std::atan2(w[3] - w[1], w[2] - w[0]);
-    out[0] = w[0] + p * std::cos(r);
-    out[1] = w[1] + p * std::sin(r);
+    const float r = stable::Atan2(w[3] - w[1], w[2] - w[0]);
+    out[0] = w[0] + p * stable::Cos(r);
+    out[1] = w[1] + p * stable::Sin(r);
     out[2] = r;
 }
 
 void PathConstraint::pointAfter(float p, const float* w, float* out) const {
-    const float r = std::atan2(w[3] - w[1], w[2] - w[0]);
-    out[0] = w[2] + p * std::cos(r);
-    out[1] = w[3] + p * std::sin(r);
+    const float r = stable::Atan2(w[3] - w[1], w[2] - w[0]);
+    out[0] = w[2] + p * stable::Cos(r);
+    out[1] = w[3] + p * stable::Sin(r);
     out[2] = r;
 }
 

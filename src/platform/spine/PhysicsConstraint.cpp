@@ -7,6 +7,7 @@
 #include "platform/spine/Skeleton.h"
 #include "platform/spine/SkeletonData.h"
 #include "platform/spine/SpineMath.h"
+#include "platform/StableMath.h"
 
 // Every quantity stays a 32-bit float and is accumulated in the order the
 // editor's runtimes use: the number of fixed steps per frame depends on how
@@ -83,7 +84,7 @@ void PhysicsConstraint::update(Physics physics) {
                     m_uy = by;
                 }
                 if (a >= t) {
-                    d = std::pow(damping, 60 * t);
+                    d = stable::Pow(damping, 60 * t);
                     const float m = massInverse * t, e = strength, w = wind * f, g = gravity * f;
                     do {
                         if (x) {
@@ -103,29 +104,29 @@ void PhysicsConstraint::update(Physics physics) {
                 if (y) b.worldY += m_yOffset * mix * data.y;
             }
             if (rotateOrShearX || scaleX) {
-                const float ca = std::atan2(b.c, b.a);
+                const float ca = stable::Atan2(b.c, b.a);
                 float c, s, mr = 0;
                 const float dx = clampTo(m_cx - b.worldX, qx), dy = clampTo(m_cy - b.worldY, qy);
                 if (rotateOrShearX) {
                     mr = (data.rotate + data.shearX) * mix;
-                    float r = std::atan2(dy + m_ty, dx + m_tx) - ca - m_rotateOffset * mr;
+                    float r = stable::Atan2(dy + m_ty, dx + m_tx) - ca - m_rotateOffset * mr;
                     m_rotateOffset += (r - std::ceil(r / (2 * kPi) - 0.5f) * (2 * kPi)) * i;
                     r = m_rotateOffset * mr + ca;
-                    c = std::cos(r);
-                    s = std::sin(r);
+                    c = stable::Cos(r);
+                    s = stable::Sin(r);
                     if (scaleX) {
                         r = l * b.worldScaleX();
                         if (r > 0) m_scaleOffset += (dx * c + dy * s) * i / r;
                     }
                 } else {
-                    c = std::cos(ca);
-                    s = std::sin(ca);
+                    c = stable::Cos(ca);
+                    s = stable::Sin(ca);
                     const float r = l * b.worldScaleX();
                     if (r > 0) m_scaleOffset += (dx * c + dy * s) * i / r;
                 }
                 a = m_remaining;
                 if (a >= t) {
-                    if (d == -1) d = std::pow(damping, 60 * t);
+                    if (d == -1) d = stable::Pow(damping, 60 * t);
                     const float m = massInverse * t, e = strength, w = wind, g = gravity, h = l / f;
                     while (true) {
                         a -= t;
@@ -140,8 +141,8 @@ void PhysicsConstraint::update(Physics physics) {
                             m_rotateVelocity *= d;
                             if (a < t) break;
                             const float r = m_rotateOffset * mr + ca;
-                            c = std::cos(r);
-                            s = std::sin(r);
+                            c = stable::Cos(r);
+                            s = stable::Sin(r);
                         } else if (a < t) {
                             break;
                         }
@@ -157,7 +158,7 @@ void PhysicsConstraint::update(Physics physics) {
     if (rotateOrShearX) {
         const float o = m_rotateOffset * mix;
         const auto turn = [](float& ux, float& uy, float r) {
-            const float s = std::sin(r), c = std::cos(r), px = ux;
+            const float s = stable::Sin(r), c = stable::Cos(r), px = ux;
             ux = c * px - s * uy;
             uy = s * px + c * uy;
         };

@@ -5,6 +5,7 @@
 #include "platform/spine/Atlas.h"
 #include "platform/spine/Bone.h"
 #include "platform/spine/Slot.h"
+#include "platform/StableMath.h"
 
 namespace skel {
 
@@ -17,7 +18,7 @@ void RegionAttachment::corners(const AtlasRegion& r, float* outOffsets, float* o
     const float x2 = x1 + float(r.width) * rsx;
     const float y2 = y1 + float(r.height) * rsy;
     const float rad = rotation * 3.14159265358979323846f / 180.0f;
-    const float co = std::cos(rad), s = std::sin(rad);
+    const float co = stable::Cos(rad), s = stable::Sin(rad);
     const float quad[8] = {x1, y1, x1, y2, x2, y2, x2, y1};
     for (int i = 0; i < 8; i += 2) {
         outOffsets[i] = x + quad[i] * co - quad[i + 1] * s;

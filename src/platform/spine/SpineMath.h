@@ -1,6 +1,7 @@
 #pragma once
 // Angle helpers shared by bones, constraints and timelines.
 
+#include "platform/StableMath.h"
 #include <cmath>
 
 namespace skel {
@@ -9,8 +10,8 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDegRad = kPi / 180.0f;
 constexpr float kRadDeg = 180.0f / kPi;
 
-inline float cosDeg(float d) { return std::cos(d * kDegRad); }
-inline float sinDeg(float d) { return std::sin(d * kDegRad); }
+inline float cosDeg(float d) { return stable::Cos(d * kDegRad); }
+inline float sinDeg(float d) { return stable::Sin(d * kDegRad); }
 
 // One correction into [-pi, pi] (inputs are within a turn and a half of it).
 inline float wrapPi(float r) { return r > kPi ? r - 2 * kPi : r < -kPi ? r + 2 * kPi : r; }

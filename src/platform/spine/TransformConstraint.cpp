@@ -6,6 +6,7 @@
 #include "platform/spine/Skeleton.h"
 #include "platform/spine/SkeletonData.h"
 #include "platform/spine/SpineMath.h"
+#include "platform/StableMath.h"
 
 // World variants edit the bones' world matrices and then recover their applied
 // poses; local variants mix applied poses and recompute the world from them.
@@ -14,7 +15,7 @@ namespace skel {
 
 namespace {
 void rotateAxes(Bone& b, float r) {
-    const float co = std::cos(r), si = std::sin(r);
+    const float co = stable::Cos(r), si = stable::Sin(r);
     const float a = b.a, bb = b.b, c = b.c, d = b.d;
     b.a = co * a - si * c;
     b.b = co * bb - si * d;
@@ -78,7 +79,7 @@ void TransformConstraint::applyAbsoluteWorld() {
     for (Bone* bp : bones) {
         Bone& b = *bp;
         if (mixRotate != 0)
-            rotateAxes(b, wrapPi(std::atan2(t.c, t.a) - std::atan2(b.c, b.a) + offRotation) * mixRotate);
+            rotateAxes(b, wrapPi(stable::Atan2(t.c, t.a) - stable::Atan2(b.c, b.a) + offRotation) * mixRotate);
         if (mixX != 0 || mixY != 0) {
             float px, py;
             t.localToWorld(data.offsetX, data.offsetY, px, py);
@@ -88,12 +89,12 @@ void TransformConstraint::applyAbsoluteWorld() {
         if (mixScaleX > 0) mixAxisLength(b.a, b.c, tsx, data.offsetScaleX, mixScaleX, minScale);
         if (mixScaleY > 0) mixAxisLength(b.b, b.d, tsy, data.offsetScaleY, mixScaleY, minScale);
         if (mixShearY > 0) {
-            const float by = std::atan2(b.d, b.b);
-            const float r = wrapPi(std::atan2(t.d, t.b) - std::atan2(t.c, t.a) - (by - std::atan2(b.c, b.a)));
+            const float by = stable::Atan2(b.d, b.b);
+            const float r = wrapPi(stable::Atan2(t.d, t.b) - stable::Atan2(t.c, t.a) - (by - stable::Atan2(b.c, b.a)));
             const float angle = by + (r + offShearY) * mixShearY;
             const float s = std::sqrt(b.b * b.b + b.d * b.d);
-            b.b = std::cos(angle) * s;
-            b.d = std::sin(angle) * s;
+            b.b = stable::Cos(angle) * s;
+            b.d = stable::Sin(angle) * s;
         }
         finishWorld(b);
     }
@@ -107,7 +108,7 @@ void TransformConstraint::applyRelativeWorld() {
     const float tsx = std::sqrt(t.a * t.a + t.c * t.c), tsy = std::sqrt(t.b * t.b + t.d * t.d);
     for (Bone* bp : bones) {
         Bone& b = *bp;
-        if (mixRotate != 0) rotateAxes(b, wrapPi(std::atan2(t.c, t.a) + offRotation) * mixRotate);
+        if (mixRotate != 0) rotateAxes(b, wrapPi(stable::Atan2(t.c, t.a) + offRotation) * mixRotate);
         if (mixX != 0 || mixY != 0) {
             float px, py;
             t.localToWorld(data.offsetX, data.offsetY, px, py);
@@ -117,11 +118,11 @@ void TransformConstraint::applyRelativeWorld() {
         if (old ? mixScaleX > 0 : mixScaleX != 0) scaleAxis(b.a, b.c, (tsx - 1 + data.offsetScaleX) * mixScaleX + 1);
         if (old ? mixScaleY > 0 : mixScaleY != 0) scaleAxis(b.b, b.d, (tsy - 1 + data.offsetScaleY) * mixScaleY + 1);
         if (mixShearY > 0) {
-            const float r = wrapPi(std::atan2(t.d, t.b) - std::atan2(t.c, t.a));
-            const float angle = std::atan2(b.d, b.b) + (r - kPi / 2 + offShearY) * mixShearY;
+            const float r = wrapPi(stable::Atan2(t.d, t.b) - stable::Atan2(t.c, t.a));
+            const float angle = stable::Atan2(b.d, b.b) + (r - kPi / 2 + offShearY) * mixShearY;
             const float s = std::sqrt(b.b * b.b + b.d * b.d);
-            b.b = std::cos(angle) * s;
-            b.d = std::sin(angle) * s;
+            b.b = stable::Cos(angle) * s;
+            b.d = stable::Sin(angle) * s;
         }
         finishWorld(b);
     }
