@@ -39,16 +39,33 @@ struct VertexOut {
     float2 screen : TEXCOORD2; // 0..1 across the target, top row first, for reading render targets
 };
 
+// What Wine's compiler lacks yet, by hand: frac, smoothstep, and sin (a
+// parabola with one refinement, within 0.001), as macros.
+#define FRAC(x) ((x) - floor(x))
+#define SMOOTHSTEP_INTO(result, e0, e1, x)                    \
+    {                                                          \
+        float st = saturate(((x) - (e0)) / ((e1) - (e0)));     \
+        result = st * st * (3.0 - 2.0 * st);                   \
+    }
+#define SIN_INTO(result, x)                                    \
+    {                                                          \
+        float sy = (x) * 0.15915494;                           \
+        sy -= floor(sy + 0.5);                                 \
+        float sp = 8.0 * sy * (1.0 - 2.0 * abs(sy));           \
+        result = 0.225 * (sp * abs(sp) - sp) + sp;             \
+    }
+
 // The one vertex stage of every program: world x camera transform, the frame
-// rectangles from UVConstants.
-VertexOut TransformVertex(VertexIn v) {
-    VertexOut o;
-    float4 p = mul(float4(v.position, 1.0), transform);
-    o.position = float4(p.xy, 0.5 * p.w, p.w);
-    o.colour = v.colour;
-    o.uv0 = mul(float4(v.uv, 0.0, 1.0), uv0).xy;
-    o.uv1 = mul(float4(v.uv, 0.0, 1.0), uv1).xy;
-    float2 ndc = p.xy / p.w;
-    o.screen = float2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
-    return o;
-}
+// rectangles from UVConstants. A macro, not a function: Wine's compiler does
+// not call functions of the shader's own yet.
+#define TRANSFORM_VERTEX_MAIN                                                  \
+    VertexOut main(VertexIn v) {                                               \
+        VertexOut o;                                                           \
+        float4 p = mul(float4(v.position, 1.0), transform);                    \
+        o.position = float4(p.xy, 0.5 * p.w, p.w);                             \
+        o.colour = v.colour;                                                   \
+        o.uv0 = mul(float4(v.uv, 0.0, 1.0), uv0).xy;                           \
+        o.uv1 = mul(float4(v.uv, 0.0, 1.0), uv1).xy;                           \
+        o.screen = float2(p.x / p.w * 0.5 + 0.5, 0.5 - p.y / p.w * 0.5);       \
+        return o;                                                              \
+    }

@@ -1,1 +1,1 @@
-VertexOut main(VertexIn v) { return TransformVertex(v); }
+TRANSFORM_VERTEX_MAIN

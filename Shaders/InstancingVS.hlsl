@@ -1,3 +1,3 @@
 // One quad per instance; the game draws a single instance at the origin, as
 // the GLSL side reads it.
-VertexOut main(VertexIn v) { return TransformVertex(v); }
+TRANSFORM_VERTEX_MAIN

@@ -5,9 +5,9 @@
 float4 main(VertexOut i) : SV_Target {
 #ifdef NO_LIGHT_MAPS
     // The variant the merge uses while every light target is clear.
-    const int lightCount = 0;
+    const uint lightCount = 0;
 #else
-    int lightCount = asint(param0);
+    uint lightCount = asuint(param0);
 #endif
     float4 scene = tex0.Sample(sampler0, i.screen);
     float2 luv = i.screen * 0.25;

@@ -1,4 +1,4 @@
 // The light quad goes straight to the first light viewport, where the GLSL
 // side's geometry stage puts it: a quarter-resolution light map that the merge
 // upsamples.
-VertexOut main(VertexIn v) { return TransformVertex(v); }
+TRANSFORM_VERTEX_MAIN
