@@ -2,6 +2,7 @@
 #include "platform/win32/RunFlags.h"
 #include <initguid.h> // the effects' class ids are defined here, not in a library
 #include <xapofx.h>
+#include <mmdeviceapi.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +35,21 @@ float Param(const float* values, int count, int i, float fallback, float low, fl
 
 // XAudio2's filter frequency for a cutoff in Hz: 2 sin(pi f / rate), at most 1.
 float FilterFrequency(float hz, int rate) { return std::min(1.0f, 2.0f * std::sin(Pi * hz / static_cast<float>(rate))); }
+
+// Whether the system has an output to play to. Asked before XAudio2 is: some
+// of its builds (Wine's) fail hard, not with an error, when there is none.
+bool HasOutputDevice() {
+    IMMDeviceEnumerator* devices = nullptr;
+    if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                                reinterpret_cast<void**>(&devices))))
+        return false;
+    IMMDevice* output = nullptr;
+    bool found = SUCCEEDED(devices->GetDefaultAudioEndpoint(eRender, eConsole, &output)) && output;
+    if (output)
+        output->Release();
+    devices->Release();
+    return found;
+}
 } // namespace
 
 std::unique_ptr<SoundBackend> CreateSystemSoundBackend() {
@@ -54,6 +70,8 @@ bool XAudio2SoundBackend::Open() {
         return false;
     auto create = reinterpret_cast<CreateEngineFn>(reinterpret_cast<void*>(GetProcAddress(m_library, "XAudio2Create")));
     CoInitializeEx(nullptr, COINIT_MULTITHREADED); // a thread already set up otherwise keeps its model
+    if (!HasOutputDevice())
+        return false;
     if (!create || FAILED(create(&m_engine, 0, XAUDIO2_DEFAULT_PROCESSOR)))
         return false;
     if (FAILED(m_engine->CreateMasteringVoice(&m_master)))
