@@ -17,7 +17,8 @@ public:
     // without running further steps.
     virtual ~StackfulCoroutine() = default;
     // Runs the body (the first call starts it) until it suspends or returns;
-    // an exception it throws ends it and leaves through here.
+    // an exception it throws ends it and leaves through here. An ended body is
+    // not entered again.
     virtual void Resume(float value) = 0;
     virtual bool Ended() const = 0;
     // From inside the body only.

@@ -99,6 +99,8 @@ public:
             m_notes.BackAfterLastFrame();
     }
     void Resume(float value) override {
+        if (Ended())
+            return;
         struct Back {
             SwitchNotes& notes;
             ~Back() { notes.BackInHost(); }
