@@ -91,7 +91,11 @@ public:
     explicit QuietOutput(bool quiet) {
         if (!quiet)
             return;
+#ifdef _WIN32
+        int null = open("NUL", O_WRONLY);
+#else
         int null = open("/dev/null", O_WRONLY);
+#endif
         m_redirect = std::make_unique<OutputRedirect>(null);
         close(null);
     }
