@@ -13,6 +13,7 @@
 #include "gameplay/CameraSystem.h"
 #include "gameplay/DoorSystem.h"
 #include "gameplay/PlayerSystem.h"
+#include "gameplay/TransitSystem.h"
 #include "gameplay/TutorialSystem.h"
 #include "gameplay/WaveSystem.h"
 #include "physics/AABBTree.h"
@@ -76,7 +77,7 @@ void GameComposition::CreateFrameSystems(Engine& engine, ISystem* (&frame)[Frame
     make(BitAnimationSystem, engine.animation = new AnimationSystem());
     make(BitCollisionDetection, engine.collisionDetection = new CollisionDetection());
     make(BitTelemetricsSystem, new PlaceholderSystem("Test"));
-    make(BitTransitSystem, new PlaceholderSystem("Button System"));
+    make(BitTransitSystem, engine.transit = new TransitSystem());
     make(BitDoorSystem, engine.doors = new DoorSystem());
     make(BitTutorialSystem, new TutorialSystem());
     make(BitUISystem, new PlaceholderSystem("UI System"));
