@@ -173,18 +173,37 @@ void TransitSystem::Receive(const Message& message) {
 void TransitSystem::OnSceneStarted() {
     pedestalState = 0;
     exitPending = false;
-    // A sequence of the scene left behind would go on with a player that is gone.
+    Abandon();
+}
+
+// A sequence still running when a scene or a room starts (a room reloaded in
+// the middle of one) belongs to a player and a room that are gone: it is
+// dropped, and what it held is given back.
+void TransitSystem::Abandon() {
     DestroyAll();
+    HoldSequence(false);
+    HoldControls(false);
+    endingPending = false;
+}
+
+void TransitSystem::HoldControls(bool on) {
+    PlayerSystem* ps = Players();
+    if (ps && (on || m_holdsControls))
+        ps->m_controlsEnabled = !on;
+    m_holdsControls = on;
+}
+
+void TransitSystem::HoldSequence(bool on) {
     Engine& engine = GetEngine();
-    if (m_holdsSequence)
+    if (on)
+        engine.stateFlags |= SequenceActive;
+    else if (m_holdsSequence)
         engine.stateFlags &= ~SequenceActive;
-    if (m_holdsControls)
-        if (PlayerSystem* ps = Players())
-            ps->m_controlsEnabled = true;
-    m_holdsSequence = m_holdsControls = false;
+    m_holdsSequence = on;
 }
 
 void TransitSystem::OnLevelLoaded() {
+    Abandon();
     Engine& engine = GetEngine();
     corruption = engine.settings ? engine.settings->corruption : 0;
     World* world = engine.world;
@@ -250,15 +269,18 @@ void TransitSystem::OnUISequenceDone() {
 
 void TransitSystem::Update(float dt) {
     Engine& engine = GetEngine();
-    // A sequence holds while the game is paused (the entry walk and the ending
-    // allow pausing): it must not move the player or hand back control meanwhile.
-    if (!(engine.stateFlags & Paused))
-        ResumeAll(dt);
+    // Paused, the room stands still: no walk goes on, no key starts one.
+    if (engine.stateFlags & Paused)
+        return;
+    ResumeAll(dt);
+    // Whatever turned the player system back on meanwhile (the end of a pause),
+    // a walk or the ending under way keeps it off.
+    if (m_holdsControls && CoroutineCount() > 0)
+        engine.systemMask &= ~(1u << BitPlayerSystem);
 
     if (exitPending && Grounded(player)) {
         engine.systemMask &= ~ExitMask;
-        engine.stateFlags |= SequenceActive;
-        m_holdsSequence = true;
+        HoldSequence(true);
         Entity who = player;
         float x = targetX;
         StartCoroutine([this, who, x](FrameTimeSource& s) { ExitWalk(s, who, x, WalkSpeed); });
@@ -269,10 +291,7 @@ void TransitSystem::Update(float dt) {
     if (pedestalState != 0 && grab && Grounded(player)) {
         if (RigidBody* body = Find<RigidBody>(player, CRigidBody))
             body->Velocity.x = 0;
-        if (PlayerSystem* ps = Players()) {
-            ps->m_controlsEnabled = false;
-            m_holdsControls = true;
-        }
+        HoldControls(true);
         if (engine.aabbTree)
             engine.aabbTree->DisableEntity(pedestal);
         Entity who = player, at = pedestal;
@@ -298,6 +317,7 @@ void TransitSystem::Update(float dt) {
 void TransitSystem::EntryWalk(FrameTimeSource& source, Entity who, float seconds, float speed) {
     ShowHud(false);
     SetPlayerControl(false);
+    HoldControls(true); // a pause may hand the player system back its bit for a frame
     Play(who, Gloved(RunPlain, RunGloved), false);
     RestCorruptionParameter(who);
     Transform* start = TransformOf(who);
@@ -318,6 +338,7 @@ void TransitSystem::EntryWalk(FrameTimeSource& source, Entity who, float seconds
     WaitUntilGrounded(source, who);
     ShowHud(true);
     SetAlpha(who, 1);
+    HoldControls(false);
     SetPlayerControl(true);
 }
 
@@ -361,8 +382,11 @@ void TransitSystem::ExitWalk(FrameTimeSource& source, Entity who, float exitX, f
     if (Sprite* sprite = SpriteOf(who))
         sprite->active = false;
     LevelLoader* levels = GetEngine().levelLoader;
-    if (!levels || !levels->StartTransit())
+    if (!levels || !levels->StartTransit()) {
         ExitCancelled(who);
+        return;
+    }
+    m_holdsSequence = false; // the transition's now: the camera's pan clears the flag
 }
 
 // No next room to build: the player steps back out of the exit.
@@ -372,8 +396,7 @@ void TransitSystem::ExitCancelled(Entity who) {
         sprite->active = true;
     SetAlpha(who, 1);
     engine.systemMask |= ExitMask;
-    engine.stateFlags &= ~SequenceActive;
-    m_holdsSequence = false;
+    HoldSequence(false);
     ShowHud(true);
 }
 
@@ -383,8 +406,7 @@ void TransitSystem::GauntletSequence(FrameTimeSource& source, Entity who, Entity
     PlayerSystem* ps = Players();
     if (!ps || !TransformOf(who))
         return;
-    engine.stateFlags |= SequenceActive;
-    m_holdsSequence = true;
+    HoldSequence(true);
     ShowHud(false);
     SetPlayerControl(false);
     ps->m_grabMode = false; // the key that started this also toggled the grab
@@ -488,12 +510,10 @@ void TransitSystem::GauntletSequence(FrameTimeSource& source, Entity who, Entity
     ShowHud(true);
     if (engine.camera)
         engine.camera->SetMode(0, 1);
+    HoldControls(false);
     SetPlayerControl(true);
-    ps->m_controlsEnabled = true;
-    m_holdsControls = false;
     Post(Message(take ? MsgGauntletTaken : MsgGauntletReturned, 0));
-    engine.stateFlags &= ~SequenceActive;
-    m_holdsSequence = false;
+    HoldSequence(false);
 }
 
 void TransitSystem::RaiseCorruption() {
@@ -521,6 +541,7 @@ void TransitSystem::Ending(FrameTimeSource& source, Entity who, float walkSecond
     Engine& engine = GetEngine();
     ShowHud(false);
     SetPlayerControl(false);
+    HoldControls(true); // for good: the main menu follows
     if (engine.camera)
         engine.camera->SetMode(0, 0);
     if (RigidBody* body = Find<RigidBody>(who, CRigidBody))
@@ -600,8 +621,7 @@ void TransitSystem::Ending(FrameTimeSource& source, Entity who, float walkSecond
         audio->Play(MusicEnding, NoEntity, false);
         audio->FadeIn(MusicEnding, 3);
     }
-    engine.stateFlags |= SequenceActive;
-    m_holdsSequence = true;
+    HoldSequence(true); // until the credits have rolled (message 20)
     Post(Message(MsgEndingDone, static_cast<uint32_t>(corruption)));
     if (ui.credits)
         ui.credits(corrupted ? White : Black);

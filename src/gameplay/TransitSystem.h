@@ -6,12 +6,12 @@
 // switches frame systems through the mask. The gauntlet bobs over its pedestal.
 // Frame system 11, right after the player system.
 //
-//   Receive    2 a scene started (sequences of the last scene dropped)
-//              7 a level loaded: corruption stage, gauntlet and pedestal of the room
+//   Receive    2 a scene started, 7 a level loaded: a sequence still running is
+//              dropped; the corruption stage, the room's gauntlet and pedestal
 //              20 a timed UI sequence ended: the ending goes on to the main menu
 //              22 room exit / 24, 25 pedestal / 28 ending (the player system's subject)
 //              23 the entry walk (the player system, after a level reset)
-//   Update     coroutines (held while paused) -> the exit walk once grounded
+//   Update     (nothing while paused) coroutines -> the exit walk once grounded
 //              -> the grab key at the pedestal -> the gauntlet's bob
 //   Sequences  EntryWalk, ExitWalk, GauntletSequence (take or return), Ending
 //
@@ -95,6 +95,11 @@ private:
     void CorruptedInterlude(FrameTimeSource& source, Entity who, float speed);
 
     void OnSceneStarted();
+    void Abandon();
+    // SequenceActive set, or cleared when one of ours set it.
+    void HoldSequence(bool on);
+    // The player's controls off while a sequence moves it (and back on after).
+    void HoldControls(bool on);
     void OnLevelLoaded();
     void OnPedestal(const GetGauntletAnimMessage& message);
     void OnUISequenceDone();
@@ -126,7 +131,7 @@ private:
     T* Find(Entity e, int type) const;
 
     bool m_holdsSequence = false;  // a sequence of ours set SequenceActive and has not cleared it
-    bool m_holdsControls = false;  // a sequence switched the player's controls off
+    bool m_holdsControls = false;  // a sequence switched the player's controls (and system) off
     Vec2 m_blurStep;               // the blur's step before the corrupted ending advanced it
     bool m_blurAdvanced = false;
 };
