@@ -483,6 +483,8 @@ void TransitSystem::GauntletSequence(FrameTimeSource& source, Entity who, Entity
         ui.flash(GauntletFlash, 1.0f);
     if (Sprite* sprite = SpriteOf(gauntlet))
         sprite->active = !take;
+    if (Component* glow = Find<Component>(gauntlet, CLight))
+        glow->active = !take;
     ps->SetGauntlet(take);
     if (auto* emitter = Find<ParticleEmitter>(at, CParticleEmitter)) {
         if (take)
@@ -586,12 +588,17 @@ void TransitSystem::Ending(FrameTimeSource& source, Entity who, float walkSecond
             }
         });
     } else {
+        // Out of the ruins into the open: the room's gloom lifts as the view sinks.
+        const Vec4 gloom = LightingSystem::EnvironmentColour();
         Phase(source, walkSeconds, [&](float s, float) {
             walk(s);
-            if (view && walkSeconds > 0) {
-                view->position = viewStart + (viewEnd - viewStart) * (s / walkSeconds);
+            float k = walkSeconds > 0 ? s / walkSeconds : 1;
+            if (view) {
+                view->position = viewStart + (viewEnd - viewStart) * k;
                 view->dirty = true;
             }
+            LightingSystem::SetEnvironmentColour({gloom.x + (1 - gloom.x) * k, gloom.y + (1 - gloom.y) * k,
+                                                  gloom.z + (1 - gloom.z) * k, 1});
         });
     }
     if (SpineAnimation* a = Find<SpineAnimation>(who, CSpineAnimation); a && a->state)
