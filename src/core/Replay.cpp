@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -194,6 +195,12 @@ const std::vector<HeaderKey>& HeaderKeys() {
         {"room", "a room name",
          [](auto& w, Replay& r) { return !(r.room = Join(w, 1)).empty(); },
          [](const Replay& r, std::string& out) { out += "room " + r.room + "\n"; }},
+        {"levels", "a level list file",
+         [](auto& w, Replay& r) { return !(r.levels = Join(w, 1)).empty(); },
+         [](const Replay& r, std::string& out) {
+             if (!r.levels.empty())
+                 out += "levels " + r.levels + "\n";
+         }},
         {"frame-time", "seconds a frame, 0.001 to 0.1, such as 1/60",
          [](auto& w, Replay& r) { return w.size() == 2 && ParseFrameTime(w[1], r.frameTime); },
          [](const Replay& r, std::string& out) { out += "frame-time " + FrameTimeText(r.frameTime) + "\n"; }},
@@ -360,6 +367,7 @@ uint64_t Replay::FrameCount() const {
 bool ParseReplay(const std::string& text, Replay& out, std::string& error) {
     Replay r;
     bool versionSeen = false;
+    int version = 0;
     std::vector<std::string> given; // header keys met so far
     DeviceFrame held;               // what the previous segment held (its pointer carries on)
     uint64_t total = 0;
@@ -376,13 +384,12 @@ bool ParseReplay(const std::string& text, Replay& out, std::string& error) {
         if (w.empty())
             continue;
         if (!versionSeen) {
-            int version = 0;
             if (w.size() != 2 || w[0] != Magic || !ParseNumber(w[1], version))
                 return fail(std::string("not a replay: the first line must be \"") + Magic + " " +
                             std::to_string(Replay::FormatVersion) + "\"");
-            if (version != Replay::FormatVersion) {
-                error = "format version " + w[1] + "; this game reads version " +
-                        std::to_string(Replay::FormatVersion);
+            if (version < Replay::OldestVersion || version > Replay::FormatVersion) {
+                error = "format version " + w[1] + "; this game reads versions " +
+                        std::to_string(Replay::OldestVersion) + " to " + std::to_string(Replay::FormatVersion);
                 return false;
             }
             versionSeen = true;
@@ -421,6 +428,8 @@ bool ParseReplay(const std::string& text, Replay& out, std::string& error) {
         if (std::find(given.begin(), given.end(), what) != given.end())
             return fail(Quoted(what) + " is given twice");
         given.push_back(what);
+        if (w[0] == "levels" && version < 2)
+            return fail("\"levels\" needs format version 2");
         if (!key->read(w, r))
             return fail(Quoted(w[0]) + " needs " + key->expected);
     }
@@ -438,7 +447,9 @@ bool ParseReplay(const std::string& text, Replay& out, std::string& error) {
 }
 
 std::string FormatReplay(const Replay& r) {
-    std::string out = std::string(Magic) + " " + std::to_string(Replay::FormatVersion) + "\n";
+    // The oldest version that holds the replay, so older tools read what they can.
+    int version = r.levels.empty() ? Replay::OldestVersion : Replay::FormatVersion;
+    std::string out = std::string(Magic) + " " + std::to_string(version) + "\n";
     for (const HeaderKey& key : HeaderKeys())
         key.write(r, out);
     out += "# frames, then what is held over them\n";
@@ -473,7 +484,10 @@ bool ReadReplayFile(const std::string& path, Replay& replay, std::string& error)
         error = "not a replay: the file holds binary data";
         return false;
     }
-    return ParseReplay(text, replay, error);
+    if (!ParseReplay(text, replay, error))
+        return false;
+    replay.folder = std::filesystem::path(path).parent_path().string();
+    return true;
 }
 
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string& error) {

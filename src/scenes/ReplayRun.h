@@ -40,10 +40,17 @@ struct ReplayPlayOptions {
     std::string shotsFolder; // screenshots through a real window; empty: headless
     int every = 60;          // a screenshot every this many frames
     int shotWidth = 480;     // screenshots are reduced to at most this width
+    // The run's user folder (its settings), kept after the run; empty: a fresh
+    // one, removed afterwards.
+    std::string userFolder;
+    // For tests that watch a run: called once the room is about to run its
+    // first frame (frame 0), then after every frame with its number.
+    std::function<void(uint64_t frame)> afterFrame;
 };
 
 // False with one line in `error` when the replay cannot run (its room is not
-// in the level list, a screenshot cannot be written).
+// in the level list, its own level list cannot be read, a screenshot cannot be
+// written).
 bool PlayReplay(const Replay& replay, const ReplayPlayOptions& options, ReplayOutcome& outcome,
                 std::string& error);
 

@@ -21,6 +21,7 @@ DeviceFrame Keys(std::initializer_list<Key> keys) {
 Replay EveryKind() {
     Replay r;
     r.room = "Level 02";
+    r.levels = "rooms/Test Rooms.json";
     r.frameTime = 1.0 / 120;
     r.width = 640, r.height = 360;
     r.gravity = -1234.5f;
@@ -57,6 +58,7 @@ Replay EveryKind() {
 
 void ExpectSameReplay(const Replay& a, const Replay& b) {
     EXPECT_EQ(a.room, b.room);
+    EXPECT_EQ(a.levels, b.levels);
     EXPECT_EQ(a.frameTime, b.frameTime);
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);
@@ -88,6 +90,20 @@ TEST(ReplayFormatTest, WhatIsWrittenReadsBackTheSameAndWritesTheSameText) {
     EXPECT_NE(text.find("\n3 @320,180\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n2 pad\n"), std::string::npos) << text;
     EXPECT_NE(text.find("frame-time 1/120\n"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("varnhold-replay 2\nroom Level 02\nlevels rooms/Test Rooms.json\n", 0), 0u) << text;
+}
+
+// Version 2 only added the level list: a replay without one is still written,
+// and read, as version 1.
+TEST(ReplayFormatTest, AReplayWithoutALevelListStaysVersionOne) {
+    Replay r = EveryKind();
+    r.levels.clear();
+    std::string text = FormatReplay(r);
+    EXPECT_EQ(text.rfind("varnhold-replay 1\n", 0), 0u) << text;
+    Replay read;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(text, read, error)) << error;
+    ExpectSameReplay(r, read);
 }
 
 TEST(ReplayFormatTest, AHandWrittenReplayReadsAsMeant) {
@@ -141,7 +157,9 @@ TEST(ReplayFormatTest, ADamagedReplayIsRefusedWithOneLineSayingWhere) {
         {"empty", "", "the file is empty"},
         {"comments only", "# nothing\n\n", "the file is empty"},
         {"another kind of file", "{\"Tiled\": 1}\n", "line 1: not a replay"},
-        {"a newer version", "varnhold-replay 2\nroom Level 01\n", "format version 2; this game reads version 1"},
+        {"a newer version", "varnhold-replay 3\nroom Level 01\n", "format version 3; this game reads versions 1 to 2"},
+        {"a level list in version 1", head + "levels rooms.json\n", "line 3: \"levels\" needs format version 2"},
+        {"a level list without a file", "varnhold-replay 2\nroom Level 01\nlevels\n", "line 3: \"levels\" needs a level list"},
         {"no version number", "varnhold-replay\nroom Level 01\n", "line 1: not a replay"},
         {"no room", "varnhold-replay 1\n10 D\n", "no \"room\" line"},
         {"a room without a name", "varnhold-replay 1\nroom\n", "line 2: \"room\" needs a room name"},
