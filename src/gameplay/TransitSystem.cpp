@@ -105,7 +105,9 @@ void Phase(FrameTimeSource& source, float seconds, Step step) {
     }
 }
 
-float Random01(float divisor) { return static_cast<float>(std::rand()) / divisor; }
+// A draw of the C library's generator cut to 15 bits (0 to 32767, what the
+// flickers' divisors are made for) over `divisor`, whatever RAND_MAX is here.
+float Random01(float divisor) { return static_cast<float>(std::rand() & 0x7FFF) / divisor; }
 
 void Post(const Message& message) {
     if (MessageSystem* messages = GetEngine().messageSystem)
@@ -702,8 +704,12 @@ void TransitSystem::CorruptedInterlude(FrameTimeSource& source, Entity who, floa
         place(small, {30, 130}, 1 - s / 3);
     });
     Phase(source, 1.0f, [](float, float) {});
-    if (engine.lighting)
+    if (engine.lighting) {
         engine.lighting->postMode = PostBlur;
+        // Every blur pass takes the environment colour again: a room's gloom
+        // would darken the picture to black within the passes.
+        LightingSystem::SetEnvironmentColour(White);
+    }
 }
 
 // ---- the player ---------------------------------------------------------------------
