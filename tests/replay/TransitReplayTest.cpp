@@ -129,7 +129,7 @@ TEST(TransitReplayTest, WalkingOutOfARoomPansIntoTheNextAndFadesItsLight) {
     bool walkedOut = false, midway = false, monotonic = true;
     float panX = 0, furthest = 0;
     Vec4 light;
-    Watch(Fixtures + "ExitHall.replay", [&](uint64_t frame) {
+    ReplayOutcome outcome = Watch(Fixtures + "ExitHall.replay", [&](uint64_t frame) {
         Engine& engine = GetEngine();
         if (frame == 0)
             return;
@@ -155,6 +155,9 @@ TEST(TransitReplayTest, WalkingOutOfARoomPansIntoTheNextAndFadesItsLight) {
     EXPECT_GT(furthest, 1900.0f) << "the view panned one screen across";
     EXPECT_TRUE(midway) << "the light faded from the old room's colour to the new one's";
     EXPECT_EQ(light, to);
+    // The run reports the player of the room it ended in: at the new hall's
+    // spawn, walked in, not where it left the old one (the other set's copy).
+    EXPECT_NEAR(outcome.end.playerPosition.x, -880 + 0.7f * 128, 1.0f);
 }
 
 // What the ending asks of the UI, with credits that are over at once.
