@@ -207,6 +207,12 @@ const std::vector<HeaderKey>& HeaderKeys() {
         {"room", "a room name",
          [](auto& w, Replay& r) { return !(r.room = Join(w, 1)).empty(); },
          [](const Replay& r, std::string& out) { out += "room " + r.room + "\n"; }},
+        {"levels", "a level list file",
+         [](auto& w, Replay& r) { return !(r.levels = Join(w, 1)).empty(); },
+         [](const Replay& r, std::string& out) {
+             if (!r.levels.empty())
+                 out += "levels " + r.levels + "\n";
+         }},
         {"frame-time", "seconds a frame, 0.001 to 0.1, such as 1/60",
          [](auto& w, Replay& r) { return w.size() == 2 && ParseFrameTime(w[1], r.frameTime); },
          [](const Replay& r, std::string& out) { out += "frame-time " + FrameTimeText(r.frameTime) + "\n"; }},
@@ -246,12 +252,6 @@ const std::vector<HeaderKey>& HeaderKeys() {
         {"telemetric", "true or false",
          [](auto& w, Replay& r) { return ReadBool(w, r.telemetric); },
          [](const Replay& r, std::string& out) { WriteBool("telemetric", r.telemetric, out); }},
-        {"levels", "the path of a level list",
-         [](auto& w, Replay& r) { return !(r.levels = Join(w, 1)).empty(); },
-         [](const Replay& r, std::string& out) {
-             if (!r.levels.empty())
-                 out += "levels " + r.levels + "\n";
-         }},
         {"expect", "reaches ROOM [within FRAMES], clone out, clone in or corruption N",
          [](auto& w, Replay& r) { return ReadExpect(w, r.expect); },
          [](const Replay& r, std::string& out) { WriteExpect(r.expect, out); }},
@@ -374,6 +374,7 @@ uint64_t Replay::FrameCount() const {
 bool ParseReplay(const std::string& text, Replay& out, std::string& error) {
     Replay r;
     bool versionSeen = false;
+    int version = 0;
     std::vector<std::string> given; // header keys met so far
     DeviceFrame held;               // what the previous segment held (its pointer carries on)
     uint64_t total = 0;
@@ -390,13 +391,12 @@ bool ParseReplay(const std::string& text, Replay& out, std::string& error) {
         if (w.empty())
             continue;
         if (!versionSeen) {
-            int version = 0;
             if (w.size() != 2 || w[0] != Magic || !ParseNumber(w[1], version))
                 return fail(std::string("not a replay: the first line must be \"") + Magic + " " +
                             std::to_string(Replay::FormatVersion) + "\"");
-            if (version != Replay::FormatVersion) {
-                error = "format version " + w[1] + "; this game reads version " +
-                        std::to_string(Replay::FormatVersion);
+            if (version < Replay::OldestVersion || version > Replay::FormatVersion) {
+                error = "format version " + w[1] + "; this game reads versions " +
+                        std::to_string(Replay::OldestVersion) + " to " + std::to_string(Replay::FormatVersion);
                 return false;
             }
             versionSeen = true;
@@ -435,6 +435,8 @@ bool ParseReplay(const std::string& text, Replay& out, std::string& error) {
         if (std::find(given.begin(), given.end(), what) != given.end())
             return fail(Quoted(what) + " is given twice");
         given.push_back(what);
+        if (w[0] == "levels" && version < 2)
+            return fail("\"levels\" needs format version 2");
         if (!key->read(w, r))
             return fail(Quoted(w[0]) + " needs " + key->expected);
     }
@@ -452,7 +454,9 @@ bool ParseReplay(const std::string& text, Replay& out, std::string& error) {
 }
 
 std::string FormatReplay(const Replay& r) {
-    std::string out = std::string(Magic) + " " + std::to_string(Replay::FormatVersion) + "\n";
+    // The oldest version that holds the replay, so older tools read what they can.
+    int version = r.levels.empty() ? Replay::OldestVersion : Replay::FormatVersion;
+    std::string out = std::string(Magic) + " " + std::to_string(version) + "\n";
     for (const HeaderKey& key : HeaderKeys())
         key.write(r, out);
     out += "# frames, then what is held over them\n";
@@ -489,9 +493,7 @@ bool ReadReplayFile(const std::string& path, Replay& replay, std::string& error)
     }
     if (!ParseReplay(text, replay, error))
         return false;
-    // A fixture level list lies beside the replay that names it.
-    if (!replay.levels.empty() && std::filesystem::path(replay.levels).is_relative())
-        replay.levels = (std::filesystem::path(path).parent_path() / replay.levels).lexically_normal().string();
+    replay.folder = std::filesystem::path(path).parent_path().string();
     return true;
 }
 

@@ -49,10 +49,16 @@ struct ReplayExpectation {
 };
 
 struct Replay {
-    static constexpr int FormatVersion = 1;
+    // Version 2 added "levels"; version 1 files read as they always did.
+    static constexpr int FormatVersion = 2;
+    static constexpr int OldestVersion = 1;
     static constexpr uint64_t MaxFrames = 10000000; // a run of about two days at 60 frames a second
 
     std::string room;               // the level the run starts in
+    // A level list whose rooms join the game's for this run (test rooms), as
+    // written: relative to the replay's folder; the rooms' files relative to it.
+    std::string levels;
+    std::string folder;             // where the file was read from; not written
     double frameTime = 1.0 / 60;    // seconds a frame
     int width = 1280, height = 720; // window client size
     // Settings that change play; those not given keep the shipped defaults.
@@ -60,9 +66,6 @@ struct Replay {
     std::optional<int32_t> corruption;
     std::optional<bool> controller;
     std::optional<bool> telemetric; // the telemetry report of the run
-    // A level list in place of the shipped one (fixture rooms); a relative path
-    // in a file is taken from the file's folder.
-    std::string levels;
     ReplayExpectation expect;
     std::vector<ReplaySegment> segments;
 

@@ -18,7 +18,9 @@ namespace {
 constexpr float HalfViewWidth = 960, HalfViewHeight = 540;
 
 // Uniform in -1 to 1 from the C library's 15-bit generator.
-float RandomUnit() { return static_cast<float>(std::rand()) / 16383.5f - 1.0f; }
+// Uniform in -1 to 1 from 15 bits of the generator: glibc's rand() reaches about
+// two billion, so dividing it whole would shake the view off the screen.
+float RandomUnit() { return static_cast<float>(std::rand() & 0x7FFF) / 16383.5f - 1.0f; }
 } // namespace
 
 CameraSystem::CameraSystem() : modes(3) {}

@@ -86,14 +86,7 @@ bool PlayerSystem::ArmPoint(const Character& player, Vec3& arm) const {
 void PlayerSystem::UpdateClone(Character& player) {
     Vec3 arm;
     ArmPoint(player, arm);
-    // The gauntlet's glow and the recall's particles run between the hand and the clone.
-    if (player.emitter) {
-        skel::Skeleton* skeleton = player.skeleton ? player.skeleton->skeleton.get() : nullptr;
-        if (skel::Bone* hand = skeleton ? skeleton->findBone(HandBone) : nullptr)
-            player.emitter->firstLink = {hand->worldX, hand->worldY};
-        if (Transform* clone = Find<Transform>(m_clone, CTransform))
-            player.emitter->secondLink = clone->position;
-    }
+    LinkHand(player);
     ParticleEmitter* beam = EmitterOf(m_beam);
     if (EmitterBehaviour* end = beam ? beam->Find(EmitterBeamEnd) : nullptr)
         end->emitting = false;
@@ -116,6 +109,30 @@ void PlayerSystem::UpdateClone(Character& player) {
     RigidBody* shot = Find<RigidBody>(m_projectile, CRigidBody);
     if (m_projectileInFlight && shot && shot->Velocity.x == 0 && shot->Velocity.y == 0)
         BurstShot(BurstForward); // stopped dead
+}
+
+void PlayerSystem::LinkHand(const Character& player) {
+    // The gauntlet's glow and the recall's particles run between the hand and the clone.
+    if (!player.emitter)
+        return;
+    skel::Skeleton* skeleton = player.skeleton ? player.skeleton->skeleton.get() : nullptr;
+    if (skel::Bone* hand = skeleton ? skeleton->findBone(HandBone) : nullptr)
+        player.emitter->firstLink = {hand->worldX, hand->worldY};
+    if (Transform* clone = Find<Transform>(m_clone, CTransform))
+        player.emitter->secondLink = clone->position;
+}
+
+void PlayerSystem::LinkHand() { LinkHand(Parts(m_player)); }
+
+void PlayerSystem::AimAt(Vec3 end) {
+    Character player = Parts(m_player);
+    if (!player.valid())
+        return;
+    AimBones(player, end);
+    // This system is masked off while a sequence aims: the pose the animation
+    // system makes next is the one the next aim starts from.
+    if (player.skeleton && player.skeleton->skeleton)
+        m_posedMirrored = player.skeleton->skeleton->scaleX < 0;
 }
 
 Vec3 PlayerSystem::AimVector(const Character& player, Vec3 arm) {

@@ -83,6 +83,11 @@ public:
     bool RecallClone();
     void PlaceBeam(Vec3 start, Vec3 end, float angle, bool lit);
     void HideBeam();
+    // For the scripted sequences, while this system is masked off: the particle
+    // link points at the hand and the clone, and the arm, head and neck pointed
+    // at a world point for this frame.
+    void LinkHand();
+    void AimAt(Vec3 end);
 
     bool PlayerExists() const;
     Player* PlayerOf(Entity character) const;
@@ -144,6 +149,7 @@ private:
     void PreviewTransfer(Vec3 arm);
     void Aim(Character& player, Vec3 arm, Vec3 aim);
     void AimBones(Character& player, Vec3 end);
+    void LinkHand(const Character& player);
     void ControlShot(Character& player, Vec3 arm, Vec3 aim);
     void Transfer(Character& player, Vec3 arm);
     void LandTransferShot(Character& player);

@@ -15,6 +15,7 @@
 #include "gameplay/DoorSystem.h"
 #include "gameplay/PlayerSystem.h"
 #include "gameplay/TelemetricsSystem.h"
+#include "gameplay/TransitSystem.h"
 #include "gameplay/TutorialSystem.h"
 #include "gameplay/WaveSystem.h"
 #include "physics/AABBTree.h"
@@ -37,6 +38,29 @@
 #include "ui/UISystem.h"
 
 std::unique_ptr<Game> MakeGame() { return std::make_unique<GameComposition>(); }
+
+namespace {
+// The scripted sequences show the HUD, fade the screen and roll the ending's
+// credits through the UI system, which lives in the layer beside theirs.
+void ConnectSequenceUI(TransitSystem& transit) {
+    transit.ui.hud = [](bool shown) {
+        if (UISystem* ui = GetUI())
+            ui->ShowHUD(shown);
+    };
+    transit.ui.fade = [](Vec4 colour, float seconds) {
+        if (UISystem* ui = GetUI())
+            ui->FadeOverlayTo(colour, seconds);
+    };
+    transit.ui.flash = [](Vec4 colour, float seconds) {
+        if (UISystem* ui = GetUI())
+            ui->FlashOverlay(colour, seconds);
+    };
+    transit.ui.credits = [](Vec4 textColour) {
+        if (UISystem* ui = GetUI())
+            ui->StartEndingCredits(textColour);
+    };
+}
+} // namespace
 
 StartupSystems GameComposition::CreateStartupSystems(Engine& engine) {
     // Constructed in the engine's order, none initialised yet.
@@ -82,7 +106,8 @@ void GameComposition::CreateFrameSystems(Engine& engine, ISystem* (&frame)[Frame
     make(BitAnimationSystem, engine.animation = new AnimationSystem());
     make(BitCollisionDetection, engine.collisionDetection = new CollisionDetection());
     make(BitTelemetricsSystem, new TelemetricsSystem());
-    make(BitTransitSystem, new PlaceholderSystem("Button System"));
+    make(BitTransitSystem, engine.transit = new TransitSystem());
+    ConnectSequenceUI(*engine.transit);
     make(BitDoorSystem, engine.doors = new DoorSystem());
     make(BitTutorialSystem, new TutorialSystem());
     make(BitUISystem, engine.ui = new UISystem(engine.world));

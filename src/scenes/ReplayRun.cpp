@@ -1,5 +1,6 @@
 #include "scenes/ReplayRun.h"
 #include "content/LevelLoader.h"
+#include "core/JsonFile.h"
 #include "core/Engine.h"
 #include "core/EngineSystem.h"
 #include "core/Input.h"
@@ -7,6 +8,7 @@
 #include "ecs/Transform.h"
 #include "ecs/World.h"
 #include "gameplay/Player.h"
+#include "platform/AtomicFile.h"
 #include "platform/UserFolder.h"
 #include "platform/Window.h"
 #include "scenes/GameSceneManager.h"
@@ -18,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <thread>
 
 namespace {
@@ -90,24 +94,51 @@ bool SaveShot(const SteppedGame::Image& image, const ReplayPlayOptions& options,
     return false;
 }
 
-// The replay's own level list in place of the one read at start-up.
-bool UseLevelList(const std::string& path) {
+// The replay's own level list, its rooms' files found beside it, joins the
+// game's: a copy with those paths made whole goes into the run's folder, and
+// the level loader reads it after the shipped list.
+bool AddReplayLevels(const Replay& replay, const std::string& home, std::string& error) {
+    namespace fs = std::filesystem;
+    fs::path list = fs::path(replay.folder) / replay.levels;
+    rapidjson::Document doc;
     LevelLoader* loader = GetEngine().levelLoader;
-    if (!loader)
+    if (!loader || !ReadJsonFile(list.string(), doc)) {
+        error = "cannot read the level list " + list.string();
         return false;
-    loader->levels.clear();
-    loader->levelNames.clear();
-    loader->path = path;
-    return loader->Init();
+    }
+    std::error_code missing;
+    for (auto level = doc.MemberBegin(); level != doc.MemberEnd(); ++level) {
+        if (!level->value.IsObject())
+            continue;
+        for (const char* key : {"Tiled", "Objects"}) {
+            auto file = level->value.FindMember(key);
+            if (file == level->value.MemberEnd() || !file->value.IsString())
+                continue;
+            fs::path beside = list.parent_path() / file->value.GetString();
+            if (fs::path(file->value.GetString()).is_relative() && fs::exists(beside, missing))
+                file->value.SetString(beside.string().c_str(), doc.GetAllocator());
+        }
+    }
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    doc.Accept(writer);
+    std::string copy = home + "ReplayLevels.json";
+    if (!WriteFileAtomically(copy, text.GetString())) {
+        error = "cannot write " + copy;
+        return false;
+    }
+    std::string shipped = loader->path;
+    loader->path = copy;
+    loader->Init(); // its rooms are added; one of a shipped name replaces it
+    loader->path = shipped;
+    return true;
 }
 
 bool RunReplay(SteppedGame& game, const Replay& replay, const ReplayPlayOptions& options, ReplayOutcome& outcome,
                std::string& error) {
     Engine& engine = GetEngine();
-    if (!replay.levels.empty() && !UseLevelList(replay.levels)) {
-        error = "cannot read the level list " + replay.levels;
+    if (!replay.levels.empty() && !AddReplayLevels(replay, game.UserFolder(), error))
         return false;
-    }
     if (!StartGameplayIn(replay.room)) {
         error = "no room \"" + replay.room + "\" in the level list";
         return false;
@@ -115,6 +146,8 @@ bool RunReplay(SteppedGame& game, const Replay& replay, const ReplayPlayOptions&
     SeedForReplay();
     const std::string& expected = replay.expect.room;
     ReplayCursor cursor(replay);
+    if (options.afterFrame)
+        options.afterFrame(0);
     Steady::time_point start = Steady::now();
     while (const DeviceFrame* frame = cursor.Next()) {
         if (engine.input)
@@ -146,9 +179,9 @@ bool PlayReplay(const Replay& replay, const ReplayPlayOptions& options, ReplayOu
         std::error_code made;
         std::filesystem::create_directories(options.shotsFolder, made);
     }
-    bool kept = !options.home.empty();
+    const bool kept = !options.home.empty();
     std::string home = kept ? options.home : MakeTempFolder("replay");
-    if (home.back() != '/')
+    if (kept && home.back() != '/')
         home += '/';
     bool ok = false;
     {
@@ -281,12 +314,17 @@ ReplayFacts ReadReplayFacts() {
     facts.transformHash = hash;
     if (player) {
         facts.hasPlayer = true;
-        // The player lives in both rooms: its copy in the current room's set.
-        if (auto* t = static_cast<Transform*>(world->GetManager(0, CTransform)->Find(player)))
+        // The player and the clone live in both rooms: what counts is their
+        // copy in the current room (room slot 0), whichever set that is.
+        auto current = [&](Entity e, int type) {
+            BaseComponentManager* m = e ? world->GetManager(0, type) : nullptr;
+            return m ? m->Find(e) : nullptr;
+        };
+        if (auto* t = static_cast<Transform*>(current(player, CTransform)))
             facts.playerPosition = t->position;
         // A clone out has its collider switched on; a hidden one has it off.
         Entity clone = static_cast<Player*>(world->FindComponent(player, CPlayer))->clone;
-        Component* collider = clone ? world->GetManager(0, CCollider)->Find(clone) : nullptr;
+        Component* collider = current(clone, CCollider);
         facts.cloneOut = collider && collider->active;
     }
     return facts;

@@ -44,13 +44,15 @@ struct ReplayPlayOptions {
     // reports, achievements) is Documents/Kestrow/Varnhold/ in it. Empty: a
     // fresh one, removed when the run ends.
     std::string home;
-    // After each frame, with the number of frames run (tests look in, or post
-    // what a system not yet in the game would).
+    // For tests that watch a run (or post what a system not in the game yet
+    // would): called once the room is about to run its first frame (frame 0),
+    // then after every frame with its number.
     std::function<void(uint64_t frame)> afterFrame;
 };
 
-// False with one line in `error` when the replay cannot run (its level list
-// cannot be read, its room is not in it, a screenshot cannot be written).
+// False with one line in `error` when the replay cannot run (its room is not
+// in the level list, its own level list cannot be read, a screenshot cannot be
+// written).
 bool PlayReplay(const Replay& replay, const ReplayPlayOptions& options, ReplayOutcome& outcome,
                 std::string& error);
 

@@ -697,6 +697,37 @@ void UISystem::StartScreenFade(Vec3 colour, float from, float to, float seconds)
     });
 }
 
+void UISystem::FadeOverlayTo(Vec4 colour, float seconds) {
+    Sprite* overlay = SpriteOf(fadeOverlay);
+    if (!overlay)
+        return;
+    const Vec4 from = overlay->colour;
+    StartCoroutine([this, from, colour, seconds](FrameTimeSource& source) {
+        auto at = [&](float u) {
+            auto mix = [u](float a, float b) { return a + (b - a) * u; };
+            SetOverlay({mix(from.x, colour.x), mix(from.y, colour.y), mix(from.z, colour.z)}, mix(from.w, colour.w));
+        };
+        EveryFrameFor(source, seconds, [&](float elapsed) { at(elapsed / seconds); });
+        at(1);
+    });
+}
+
+void UISystem::FlashOverlay(Vec4 colour, float seconds) {
+    StartCoroutine([this, colour, seconds](FrameTimeSource& source) {
+        EveryFrameFor(source, seconds, [&](float elapsed) {
+            SetOverlay({colour.x, colour.y, colour.z}, colour.w * Ease(2 * elapsed / seconds));
+        });
+        SetOverlay({colour.x, colour.y, colour.z}, 0);
+    });
+}
+
+void UISystem::StartEndingCredits(Vec4 textColour) {
+    ShowHUD(false);
+    endingReturn = true;
+    SetPanelActive(creditsRoot, true);
+    StartCreditsScroll(*this, -350, 350, textColour, 0);
+}
+
 void UISystem::StartNewGameAnimation() {
     busy = true;
     if (Sprite* cover = SpriteOf(journalCover))

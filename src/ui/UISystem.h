@@ -96,6 +96,13 @@ public:
     // The overlay from `from` to `to` alpha in `colour` over `seconds` (the scripted
     // sequences' fades to black or white).
     void StartScreenFade(Vec3 colour, float from, float to, float seconds);
+    // The scripted sequences' overlay: from its colour now to `colour` over
+    // `seconds`; or up to `colour` and back to clear (alpha -t(t - 2), t 0 to 2).
+    void FadeOverlayTo(Vec4 colour, float seconds);
+    void FlashOverlay(Vec4 colour, float seconds);
+    // The ending's credits: their content alone over the room, the HUD off, the
+    // texts in `textColour`; the main menu then fades in from light grey.
+    void StartEndingCredits(Vec4 textColour);
 
     // Component lookups (null when the entity has none).
     UISelectable* Selectable(Entity e);

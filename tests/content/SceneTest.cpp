@@ -45,6 +45,17 @@ struct Keys {
     }
 };
 
+// Once a room has started, everything simulates again; the player's own bit
+// comes back when the entry walk has brought it in and it stands on the floor.
+void ExpectTheRoomRunning(SteppedGame& game) {
+    Engine& engine = GetEngine();
+    const uint32_t playerBit = 1u << BitPlayerSystem;
+    EXPECT_EQ(engine.systemMask & MaskGroup::Simulation, MaskGroup::Simulation & ~playerBit) << "the entry walk";
+    for (int i = 0; i < 120 && !(engine.systemMask & playerBit); ++i)
+        game.Step();
+    EXPECT_EQ(engine.systemMask & MaskGroup::Simulation, MaskGroup::Simulation);
+}
+
 float Alpha(Entity e) {
     Sprite* s = GetEngine().world->Manager<SpriteManager>(0, CSprite)->Find(e);
     return s ? s->colour.w : -1;
@@ -134,7 +145,7 @@ TEST(SceneTest, RequestingGameplayInGameplayRunsOnlyUnloadAndLoad) {
     EXPECT_EQ(gameplay->unload, 1);
     EXPECT_EQ(gameplay->freed, 0);
     EXPECT_EQ(GetEngine().world->entities.size(), entities); // the old room went away
-    EXPECT_EQ(GetEngine().systemMask & MaskGroup::Simulation, MaskGroup::Simulation); // after id 7
+    ExpectTheRoomRunning(driver); // after id 7
 }
 
 struct GameplayFixture {
@@ -193,7 +204,7 @@ TEST(SceneTest, ShiftNTransitsToTheNextRoomAndTheExchangeStartsIt) {
     for (const Transform& t : world.Transforms(1)->storage.items)
         EXPECT_EQ(EntitySet(t.entity), BothRoomsSet);
     f.driver.Step(); // id 7 starts the new room
-    EXPECT_EQ(engine.systemMask & MaskGroup::Simulation, MaskGroup::Simulation);
+    ExpectTheRoomRunning(f.driver);
 }
 
 TEST(SceneTest, ShiftBWithoutLevelTwentyIsRefusedAndTheRoomStays) {
@@ -238,8 +249,8 @@ TEST(SceneTest, ShiftGStartsANewGameAndShiftNSkipsRoomAfterRoom) {
         driver.Step(60);
         EXPECT_NEAR(engine.cameras->View()->position.x, 600, 40) << "halfway to " << next;
         ASSERT_TRUE(driver.StepUntil([&] { return !(engine.stateFlags & SequenceActive); }));
-        driver.Step(3);
-        EXPECT_EQ(engine.systemMask & MaskGroup::Simulation, MaskGroup::Simulation);
+        driver.Step(1);
+        ExpectTheRoomRunning(driver);
     }
 }
 

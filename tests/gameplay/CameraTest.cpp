@@ -10,6 +10,7 @@
 #include "gameplay/PlayerSystem.h"
 #include "render/RenderSystem.h"
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace {
 
@@ -142,7 +143,13 @@ TEST(Camera, ANewShakeReplacesTheRunningOneAndTheLastEndsStill) {
     Cameras().Shake(0.25f, 30, 20, 4, 0); // random, at once instead
     EXPECT_NE(Cameras().shake, first);
     EXPECT_TRUE(View().shaking);
-    rig.Step(20);
+    for (int i = 0; i < 10; ++i) { // a random shake stays within its amplitudes
+        rig.Step();
+        EXPECT_LE(std::fabs(View().shakeOffset.x), 30.0f);
+        EXPECT_LE(std::fabs(View().shakeOffset.y), 20.0f);
+        EXPECT_LE(std::fabs(View().rotation), 4.0f);
+    }
+    rig.Step(10);
     EXPECT_FALSE(View().shaking);
     EXPECT_EQ(Cameras().shake, nullptr);
     // Still, the view maps its centre to the middle of the screen again.

@@ -18,6 +18,7 @@
 #include "render/ParticleEmitter.h"
 #include "render/SpineAnimation.h"
 #include "render/Sprite.h"
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -53,24 +54,46 @@ std::string MapText(const RoomPlan& room) {
     return s.str();
 }
 
+// The plan's objects in the order the room's file lists them: singles, then groups.
+std::vector<size_t> FileOrder(const RoomPlan& room) {
+    std::vector<size_t> order;
+    std::vector<int> groups;
+    for (size_t i = 0; i < room.objects.size(); ++i) {
+        int g = room.objects[i].group;
+        if (!g)
+            order.push_back(i);
+        else if (std::find(groups.begin(), groups.end(), g) == groups.end())
+            groups.push_back(g);
+    }
+    for (int g : groups)
+        for (size_t i = 0; i < room.objects.size(); ++i)
+            if (room.objects[i].group == g)
+                order.push_back(i);
+    return order;
+}
+
 // Several objects of one prefab need the same key more than once, as the rooms' files have.
 std::string ObjectsText(const RoomPlan& room) {
     std::ostringstream s;
     s << "{";
-    for (size_t i = 0; i < room.objects.size(); ++i) {
-        const auto& o = room.objects[i];
-        s << (i ? ", " : "") << '"' << o.prefab << R"(": {"Position": [)" << o.position.x << ", " << o.position.y
-          << ", " << o.position.z << "]}";
+    int open = 0; // the group being written
+    bool first = true;
+    for (size_t i : FileOrder(room)) {
+        const RoomPlan::Object& o = room.objects[i];
+        if (o.group != open) {
+            s << (open ? "}" : "") << (first ? "" : ", ") << "\"Group " << o.group << R"(": {"IsGroup": true)";
+            open = o.group;
+            first = false;
+        }
+        s << (first ? "" : ", ") << '"' << o.prefab << R"(": {"Position": [)" << o.position.x << ", "
+          << o.position.y << ", " << o.position.z << "]" << (o.active ? "" : R"(, "IsActive": false)") << "}";
+        first = false;
     }
-    return s.str() + "}";
+    return s.str() + (open ? "}}" : "}");
 }
 
-// Regions the shipped prefabs do not have, named as gameplay reads them.
+// A region the shipped prefabs do not have, named as gameplay reads it.
 const char* TestPrefabs = R"({
-    "Pedestal": {"Transform": {"Position": [0, 0, 4], "Scale": [64, 128, 1]}, "Sprite": {"Color": [1, 1, 1, 0]},
-                 "ColliderRectangle": {"Static": true, "IsTrigger": true, "HalfWidth": 32, "HalfHeight": 64, "Layer": 255, "Tag": 6}},
-    "Ending": {"Transform": {"Position": [0, 0, 4], "Scale": [64, 128, 1]}, "Sprite": {"Color": [1, 1, 1, 0]},
-               "ColliderRectangle": {"Static": true, "IsTrigger": true, "HalfWidth": 32, "HalfHeight": 64, "Layer": 255, "Tag": 6}},
     "Wave Pool": {"Transform": {"Position": [0, 0, 4], "Scale": [256, 64, 1]}, "Sprite": {"Color": [1, 1, 1, 0]},
                   "ColliderRectangle": {"Static": true, "IsTrigger": true, "HalfWidth": 128, "HalfHeight": 64, "Layer": 255, "Tag": 6}}
 })";
@@ -90,8 +113,8 @@ RoomPlan& RoomPlan::Solid(int c0, int r0, int c1, int r1, bool solid) {
     return *this;
 }
 
-RoomPlan& RoomPlan::Place(const std::string& prefab, Vec2 at, float depth) {
-    objects.push_back({prefab, {at.x, at.y, depth}});
+RoomPlan& RoomPlan::Place(const std::string& prefab, Vec2 at, float depth, int group, bool active) {
+    objects.push_back({prefab, {at.x, at.y, depth}, group, active});
     return *this;
 }
 
@@ -126,12 +149,23 @@ GameplayRig::GameplayRig(const RoomPlan& room, DriverOptions options)
     record.mapSize = levels.tiledLoader.MapSize(record.tiled);
     record.spawn = {room.spawn.x, room.spawn.y, 5};
     record.canSpawnClone = room.gauntlet;
-    record.isEnterAnimation = false;
+    record.isEnterAnimation = room.enterAnimation;
+    if (!room.next.empty()) {
+        WriteFile(folder + "empty.json", "{}");
+        LevelRecord next = record;
+        next.objects = folder + "empty.json";
+        levels.levels[room.next] = next;
+        record.nextLevel = room.next;
+    }
     levels.levels[room.name] = record;
     levels.startLevel = room.name;
     engine.sceneManager->RequestScene(SceneIndexGameplay);
     StepUntil([&] { return levels.currentLevel == room.name && (engine.systemMask & (1u << BitPlayerSystem)); }, 10);
-    placed = levels.currentObjects;
+    // Back into the plan's order.
+    std::vector<size_t> order = FileOrder(room);
+    placed.assign(room.objects.size(), NoEntity);
+    for (size_t k = 0; k < order.size() && k < levels.currentObjects.size(); ++k)
+        placed[order[k]] = levels.currentObjects[k];
     // Settle on the floor: the first frames resolve the spawn.
     Step(3);
 }

@@ -35,7 +35,8 @@ struct RoomPlan {
     explicit RoomPlan(int columns = 60);
     // Tiles from (c0, r0) to (c1, r1), inclusive, become solid (or air).
     RoomPlan& Solid(int c0, int r0, int c1, int r1, bool solid = true);
-    RoomPlan& Place(const std::string& prefab, Vec2 at, float depth = 4);
+    // Objects of one non-zero group are placed together, as a group of the room's file.
+    RoomPlan& Place(const std::string& prefab, Vec2 at, float depth = 4, int group = 0, bool active = true);
     // World x of a tile column's left edge and y of a row's top edge.
     float ColumnX(int column) const { return -16.0f * columns + 32.0f * column; }
     static float RowY(int row) { return 544.0f - 32.0f * row; }
@@ -45,11 +46,16 @@ struct RoomPlan {
     struct Object {
         std::string prefab;
         Vec3 position;
+        int group = 0;
+        bool active = true; // "IsActive"
     };
     std::vector<Object> objects;
     Vec2 spawn{-700, StandingY};
     bool gauntlet = true; // "CanSpawnClone"
+    bool enterAnimation = false; // "IsEnterAnimation"
     std::string name = "Fixture Room";
+    // When given, the room's exit leads there: an empty room of the same map.
+    std::string next;
 };
 
 class GameplayRig {

@@ -50,17 +50,17 @@ TEST(HintScreenshotTest, TheGrabHintShowsTheKeyboardKeyThenThePadButton) {
     EngineDriver::Image pad = room.driver.RoomScreenshot();
     pad.SavePng("hint-gamepad.png");
     EXPECT_EQ(static_cast<Sprite*>(GetEngine().world->FindComponent(hint, CSprite))->frame, 4);
-    // The pad button's dark face in its place, with its red letter.
+    // The pad button's dark face in its place, with its blue letter X (the grab toggle).
     EXPECT_LT(GameRoom::Brightness(pad, centre + Vec2{-70, 0}, 30), 90);
     int x, y;
     GameRoom::PixelOf(pad, centre, x, y);
-    int red = 0;
+    int blue = 0;
     for (int dy = -8; dy <= 8; ++dy)
         for (int dx = -8; dx <= 8; ++dx) {
             const uint8_t* p = pad.At(x + dx, y + dy);
-            red += p[0] > 150 && p[0] > p[1] + 60;
+            blue += p[2] > 150 && p[2] > p[0] + 60;
         }
-    EXPECT_GT(red, 10) << "the letter B is red";
+    EXPECT_GT(blue, 10) << "the letter X is blue";
 }
 
 TEST(WaterScreenshotTest, ASurfaceLiesFlatUntilABodyFallsInThenRipples) {

@@ -21,6 +21,7 @@ DeviceFrame Keys(std::initializer_list<Key> keys) {
 Replay EveryKind() {
     Replay r;
     r.room = "Level 02";
+    r.levels = "rooms/Test Rooms.json";
     r.frameTime = 1.0 / 120;
     r.width = 640, r.height = 360;
     r.gravity = -1234.5f;
@@ -28,7 +29,6 @@ Replay EveryKind() {
     r.corruption = 3;
     r.controller = false;
     r.telemetric = true;
-    r.levels = "/fixtures/Timed Run.json";
     r.expect.room = "Level 03";
     r.expect.within = 900;
     r.expect.cloneOut = 1;
@@ -59,6 +59,7 @@ Replay EveryKind() {
 
 void ExpectSameReplay(const Replay& a, const Replay& b) {
     EXPECT_EQ(a.room, b.room);
+    EXPECT_EQ(a.levels, b.levels);
     EXPECT_EQ(a.frameTime, b.frameTime);
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);
@@ -67,7 +68,6 @@ void ExpectSameReplay(const Replay& a, const Replay& b) {
     EXPECT_EQ(a.corruption, b.corruption);
     EXPECT_EQ(a.controller, b.controller);
     EXPECT_EQ(a.telemetric, b.telemetric);
-    EXPECT_EQ(a.levels, b.levels);
     EXPECT_EQ(a.expect.room, b.expect.room);
     EXPECT_EQ(a.expect.within, b.expect.within);
     EXPECT_EQ(a.expect.cloneOut, b.expect.cloneOut);
@@ -92,6 +92,20 @@ TEST(ReplayFormatTest, WhatIsWrittenReadsBackTheSameAndWritesTheSameText) {
     EXPECT_NE(text.find("\n3 @320,180\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n2 pad\n"), std::string::npos) << text;
     EXPECT_NE(text.find("frame-time 1/120\n"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("varnhold-replay 2\nroom Level 02\nlevels rooms/Test Rooms.json\n", 0), 0u) << text;
+}
+
+// Version 2 only added the level list: a replay without one is still written,
+// and read, as version 1.
+TEST(ReplayFormatTest, AReplayWithoutALevelListStaysVersionOne) {
+    Replay r = EveryKind();
+    r.levels.clear();
+    std::string text = FormatReplay(r);
+    EXPECT_EQ(text.rfind("varnhold-replay 1\n", 0), 0u) << text;
+    Replay read;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(text, read, error)) << error;
+    ExpectSameReplay(r, read);
 }
 
 TEST(ReplayFormatTest, AHandWrittenReplayReadsAsMeant) {
@@ -145,7 +159,9 @@ TEST(ReplayFormatTest, ADamagedReplayIsRefusedWithOneLineSayingWhere) {
         {"empty", "", "the file is empty"},
         {"comments only", "# nothing\n\n", "the file is empty"},
         {"another kind of file", "{\"Tiled\": 1}\n", "line 1: not a replay"},
-        {"a newer version", "varnhold-replay 2\nroom Level 01\n", "format version 2; this game reads version 1"},
+        {"a newer version", "varnhold-replay 3\nroom Level 01\n", "format version 3; this game reads versions 1 to 2"},
+        {"a level list in version 1", head + "levels rooms.json\n", "line 3: \"levels\" needs format version 2"},
+        {"a level list without a file", "varnhold-replay 2\nroom Level 01\nlevels\n", "line 3: \"levels\" needs a level list"},
         {"no version number", "varnhold-replay\nroom Level 01\n", "line 1: not a replay"},
         {"no room", "varnhold-replay 1\n10 D\n", "no \"room\" line"},
         {"a room without a name", "varnhold-replay 1\nroom\n", "line 2: \"room\" needs a room name"},
@@ -167,7 +183,6 @@ TEST(ReplayFormatTest, ADamagedReplayIsRefusedWithOneLineSayingWhere) {
         {"corruption out of range", head + "corruption 5\n", "line 3: \"corruption\" needs a stage"},
         {"controller neither true nor false", head + "controller maybe\n", "line 3: \"controller\" needs true"},
         {"telemetric neither true nor false", head + "telemetric on\n", "line 3: \"telemetric\" needs true"},
-        {"a level list without a path", head + "levels\n", "line 3: \"levels\" needs the path"},
         {"an expectation of nothing", head + "expect\n", "line 3: \"expect\" needs"},
         {"reaching without a frame count", head + "expect reaches Level 02 within\n", "line 3: \"expect\" needs"},
         {"reaching within 0 frames", head + "expect reaches Level 02 within 0\n", "line 3: \"expect\" needs"},
@@ -224,15 +239,13 @@ TEST(ReplayFormatTest, AFileThatIsMissingBinaryOrHugeIsRefused) {
 
 TEST(ReplayFormatTest, ALevelListIsTakenFromTheFolderOfTheReplayThatNamesIt) {
     std::string folder = MakeTempFolder("replay-levels");
-    std::ofstream(folder + "run.replay") << "varnhold-replay 1\nroom Level 01\nlevels fixtures/Levels.json\n1\n";
+    std::ofstream(folder + "run.replay") << "varnhold-replay 2\nroom Level 01\nlevels fixtures/Levels.json\n1\n";
     Replay r;
     std::string error;
     ASSERT_TRUE(ReadReplayFile(folder + "run.replay", r, error)) << error;
-    EXPECT_EQ(r.levels, folder + "fixtures/Levels.json");
+    EXPECT_EQ(r.levels, "fixtures/Levels.json") << "kept as written";
+    EXPECT_EQ(std::filesystem::path(r.folder) / r.levels, std::filesystem::path(folder) / "fixtures/Levels.json");
     EXPECT_FALSE(r.telemetric) << "left out: the shipped setting";
-    // Parsed as text, it is left as written (the game folder's).
-    ASSERT_TRUE(ParseReplay("varnhold-replay 1\nroom Level 01\nlevels fixtures/Levels.json\n", r, error));
-    EXPECT_EQ(r.levels, "fixtures/Levels.json");
     std::filesystem::remove_all(folder);
 }
 

@@ -45,8 +45,10 @@ TEST(ReplayPlaybackTest, EveryReplayKeptWithTheContentMeetsItsExpectation) {
     EXPECT_GE(played, 1);
 }
 
+// A real solution: pushing, climbing, the gauntlet's sequence, the walk out
+// and the pan into the next room, twice.
 TEST(ReplayPlaybackTest, TheSameReplayTwiceGivesTheSameTransformHash) {
-    Replay replay = Read(ContentReplays + "/Level01-ShiftN.replay");
+    Replay replay = Read(ContentReplays + "/Level01.replay");
     ReplayOutcome first = Play(replay), second = Play(replay);
     EXPECT_EQ(first.frames, replay.FrameCount());
     EXPECT_EQ(first.frames, second.frames);
@@ -54,14 +56,15 @@ TEST(ReplayPlaybackTest, TheSameReplayTwiceGivesTheSameTransformHash) {
     EXPECT_EQ(first.end.room, "Level 02");
     EXPECT_EQ(first.end.transformHash, second.end.transformHash);
 
-    // The hash sees the difference a replay makes: without the N the game stays in the first room.
+    // The hash sees the difference a replay makes: without D the player never gets near the exit.
     for (ReplaySegment& s : replay.segments)
-        s.state.keys.down.reset(size_t(Key::N));
+        s.state.keys.down.reset(size_t(Key::D));
     ReplayOutcome stayed = Play(replay);
     EXPECT_EQ(stayed.end.room, "Level 01");
     EXPECT_NE(stayed.end.transformHash, first.end.transformHash);
     ASSERT_EQ(stayed.unmet.size(), 1u);
-    EXPECT_EQ(stayed.unmet[0], "never reached Level 02 (the run ended in Level 01 after 61 frames)");
+    EXPECT_EQ(stayed.unmet[0], "never reached Level 02 (the run ended in Level 01 after " +
+                                   std::to_string(replay.FrameCount()) + " frames)");
 }
 
 TEST(ReplayPlaybackTest, AnExpectationReachedTooLateOrAtTheWrongEndIsNotMet) {

@@ -1,16 +1,14 @@
 // The replay tool as an engineer runs it: a few lines and exit 0 for a replay
 // that meets its expectation, 1 for one that does not, and for a file it
-// cannot use exactly one line and exit 2. Recording in a real window (with a
-// display) writes a file that plays back to where the recording went.
+// cannot use exactly one line and exit 2. (Recording in a real window is
+// tested with the other programs driven through the X server, in tests/play.)
 #include "support/GameProcess.h"
 #include "support/ProgramRun.h"
 #include "platform/UserFolder.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -54,7 +52,7 @@ TEST(ReplayToolTest, AFileItCannotUseGivesOneLineAndExitCode2) {
         {"damaged", "play " + Write(folder, "damaged.replay", "varnhold-replay 1\nroom Level 01\n40 D Spa"),
          "damaged.replay: line 3: unknown input \"Spa\""},
         {"another version", "play " + Write(folder, "v9.replay", "varnhold-replay 9\nroom Level 01\n"),
-         "v9.replay: format version 9; this game reads version 1"},
+         "v9.replay: format version 9; this game reads versions 1 to 2"},
         {"a room that does not exist", "play " + Write(folder, "nowhere.replay", "varnhold-replay 1\nroom Level 99\n5\n"),
          "nowhere.replay: no room \"Level 99\" in the level list"},
         {"missing", "play \"" + folder + "missing.replay\"", "missing.replay: cannot open the file"},
@@ -70,39 +68,6 @@ TEST(ReplayToolTest, AFileItCannotUseGivesOneLineAndExitCode2) {
     ProgramRun usage = RunTool("record \"" + folder + "x.replay\""); // no room
     EXPECT_EQ(usage.status, 2) << usage.output;
     EXPECT_EQ(usage.output.rfind("usage: replay", 0), 0u) << usage.output;
-    std::filesystem::remove_all(folder);
-}
-
-TEST(ReplayToolTest, RecordWritesWhatWasPlayedInTheWindowAndItPlaysBack) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display";
-    std::string folder = MakeTempFolder("replay-record");
-    GameProcess game(folder, {Tool, "record", folder + "shortcut.replay", "--room", "Level 01"});
-    ASSERT_TRUE(game.WaitForWindow(" Varnhold ", 60)) << game.Output();
-    ASSERT_TRUE(game.WaitForOutput("recording Level 01 in the game's window", 60)) << game.Output();
-    // Shift+N skips to the next room. The tool records at the game's speed, so
-    // each key stays as it is for a while: every change gets a frame of its own.
-    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
-    // Other tests' windows take the focus now and then; a window losing it lets
-    // go of its keys, so the focus is taken back before each press.
-    game.Focus();
-    pause();
-    ASSERT_TRUE(game.SendKey("Shift_L", true));
-    pause();
-    game.Focus();
-    ASSERT_TRUE(game.SendKey("n", true));
-    pause();
-    ASSERT_TRUE(game.SendKey("n", false));
-    ASSERT_TRUE(game.SendKey("Shift_L", false));
-    pause();
-    ASSERT_TRUE(game.RequestClose());
-    ASSERT_EQ(game.WaitForExit(30), 0) << game.Output();
-    EXPECT_NE(game.Output().find("recorded "), std::string::npos) << game.Output();
-    EXPECT_NE(game.Output().find("expects reaching Level 02 within "), std::string::npos) << game.Output();
-
-    ProgramRun played = RunTool("play \"" + folder + "shortcut.replay\"");
-    EXPECT_EQ(played.status, 0) << played.output;
-    EXPECT_NE(played.output.find("expectation met"), std::string::npos) << played.output;
     std::filesystem::remove_all(folder);
 }
 

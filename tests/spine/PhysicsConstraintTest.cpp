@@ -48,13 +48,23 @@ const char* kJump = R"({ "bones": { "b": { "translate": [ { "x": 0, "curve": "st
 TEST(PhysicsConstraint, AJumpLagsThenSpringsAroundItsTarget) {
     Spring s(R"(, "x": 1)", kJump);
     ASSERT_TRUE(s.data) << s.error;
-    float x = s.frame();
-    while (s.skeleton->bones[1]->x == 0) {
-        EXPECT_FLOAT_EQ(x, 0);
-        x = s.frame();
+    // Frame number (0.01 s each) and where the bone is drawn. Five float 0.01 steps fall short of
+    // the 0.05 key, so the jump shows in frame 6: offset -10, one 1/60 s step, offset -9.722.
+    // Which later frames get a fixed step depends on the float clock: a double clock steps once
+    // more by frame 30 and draws the bone at 19.29 there.
+    const struct {
+        int frame;
+        float x;
+    } kTrack[] = {{5, 0}, {6, 0.2778f}, {7, 0.8256f}, {20, 11.809f}, {30, 18.527f}, {77, 5.829f}};
+    float x = 0;
+    int frame = 0;
+    for (const auto& expected : kTrack) {
+        while (frame < expected.frame) {
+            x = s.frame();
+            ++frame;
+        }
+        EXPECT_NEAR(x, expected.x, 1e-3f) << "frame " << frame;
     }
-    // The frame of the jump: offset -10, one 1/60 s step: velocity 1000/60, offset -9.722.
-    EXPECT_NEAR(x, 0.2778f, 2e-3f);
     // Undamped, it swings about 10 with the spring's period (2 pi / sqrt(100) s).
     float lo = 1e9f, hi = -1e9f;
     int crossings = 0;

@@ -153,6 +153,7 @@ void Prompt(Canvas& c, TextRenderer& text, const std::string& which, float cx, f
     else if (which == "LS") StickIcon(c, text, cx, cy, s * 0.32f, "L");
     else if (which == "A") PadButton(c, text, cx, cy, s * 0.3f, "A", Hex(0x6fe07a));
     else if (which == "B") PadButton(c, text, cx, cy, s * 0.3f, "B", Hex(0xf0685a));
+    else if (which == "X") PadButton(c, text, cx, cy, s * 0.3f, "X", Hex(0x5aa9f0));
     else if (which == "START") PadButton(c, text, cx, cy, s * 0.26f, "\u2261", Hex(0xe8edf2));
     else if (which == "LMB") MouseIcon(c, cx, cy, s * 0.72f, 0);
     else if (which == "RMB") MouseIcon(c, cx, cy, s * 0.72f, 1);
@@ -387,7 +388,7 @@ void PaintKeyMap(Canvas& c, PaintContext& ctx)
     // Frame 0 keyboard and mouse, frame 1 gamepad; one row per action.
     static const char* rows[][3] = {
         {"Move", "AD", "LS"},          {"Jump", "SPACE", "A"},         {"Aim the gauntlet", "LMB", "LT"},
-        {"Swap places", "RMB", "RT"},  {"Take / return", "E", "B"},    {"Pause", "ESC", "START"},
+        {"Swap places", "RMB", "RT"},  {"Take / return", "E", "X"},    {"Pause", "ESC", "START"},
     };
     PaintFrames(c, ctx, [&](Canvas& cell, int frame) {
         float w = float(cell.Width()), h = float(cell.Height());
@@ -404,8 +405,9 @@ void PaintKeyMap(Canvas& c, PaintContext& ctx)
 
 void PaintTutorialButtons(Canvas& c, PaintContext& ctx)
 {
-    // Gamepad frames 0, 1, 4 pair with keyboard frames 7, 8, 6 (aim, swap, take).
-    static const char* frames[] = {"LT", "RT", "AD", "SPACE", "B", "W", "E", "LMB", "RMB"};
+    // Gamepad frames 0, 1, 4 pair with keyboard frames 7, 8, 6 (aim, swap, take:
+    // the grab toggle, X on a pad).
+    static const char* frames[] = {"LT", "RT", "AD", "SPACE", "X", "W", "E", "LMB", "RMB"};
     PaintFrames(c, ctx, [&](Canvas& cell, int frame) {
         if (frame >= 9) return;
         float s = float(cell.Width());
