@@ -2,7 +2,7 @@
 #include <cstdint>
 
 // One event from the operating system, in the platform layer's own terms, so
-// that nothing above src/platform/ sees SDL. `native` points at the back end's
+// that nothing above src/platform/ sees SDL or Win32. `native` points at the back end's
 // own event while it is being dispatched (the debug overlay reads it).
 enum class EventType : uint8_t {
     None,
@@ -28,7 +28,7 @@ enum class EventType : uint8_t {
 
 struct PlatformEvent {
     EventType type = EventType::None;
-    int32_t key = 0;      // key code (layout-dependent, as SDL_Keycode) for key events
+    int32_t key = 0;      // key code (layout-dependent: SDL_Keycode, or Win32's virtual key) for key events
     int32_t scancode = 0; // physical key
     bool repeat = false;  // key auto-repeat
     int32_t x = 0, y = 0; // pointer position in client pixels; wheel delta in y

@@ -7,6 +7,9 @@
 // once more and its Suspend throws an Unwind that only the fiber's procedure
 // catches, so the body's destructors run on its own stack.
 #include "platform/StackfulCoroutine.h"
+// GetCurrentFiber reads the thread's block at a fixed offset of the gs
+// segment, which GCC's bounds check takes for an empty array.
+#pragma GCC diagnostic ignored "-Warray-bounds"
 #include <windows.h>
 #include <exception>
 
