@@ -12,6 +12,7 @@
 //               reads a white one from a buffer of stride 0
 //   batch       the sprite batch's own small program and streaming buffers
 #include "platform/GraphicsDevice.h"
+#include "platform/ShaderText.h"
 #include <windows.h>
 #include <d3d11.h>
 #include <d3dcompiler.h>
@@ -20,7 +21,6 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -33,31 +33,12 @@ void SafeRelease(T*& p) {
     p = nullptr;
 }
 
-bool ReadText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
-}
-
 // The request names the GLSL files; the HLSL ones sit beside them.
 std::string HlslPath(const std::string& glsl) {
     const std::string ext = ".glsl";
     if (glsl.size() > ext.size() && glsl.compare(glsl.size() - ext.size(), ext.size(), ext) == 0)
         return glsl.substr(0, glsl.size() - ext.size()) + ".hlsl";
     return glsl;
-}
-
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
 }
 
 using CompileFn = HRESULT(WINAPI*)(LPCVOID, SIZE_T, LPCSTR, const D3D_SHADER_MACRO*, ID3DInclude*, LPCSTR, LPCSTR,
@@ -318,7 +299,7 @@ public:
     uint32_t CreateProgram(const ProgramDesc& desc) override {
         std::string common;
         const std::string commonPath = HlslPath(desc.common);
-        if (!desc.common.empty() && !ReadText(commonPath, common)) {
+        if (!desc.common.empty() && !ReadShaderText(commonPath, common)) {
             std::printf("shader %s: cannot read the file\n", commonPath.c_str());
             return 0;
         }
@@ -805,7 +786,7 @@ private:
             std::string log = errors ? std::string(static_cast<const char*>(errors->GetBufferPointer()),
                                                    errors->GetBufferSize())
                                      : "the compiler gave no reason";
-            std::printf("shader %s: %s\n", name.c_str(), OneLine(log).c_str());
+            std::printf("shader %s: %s\n", name.c_str(), OnOneLine(log).c_str());
             SafeRelease(code);
         }
         SafeRelease(errors);
@@ -814,7 +795,7 @@ private:
 
     ID3DBlob* Compile(const std::string& file, const std::string& common, const char* target, const Macros& macros) {
         std::string text;
-        if (!ReadText(file, text)) {
+        if (!ReadShaderText(file, text)) {
             std::printf("shader %s: cannot read the file\n", file.c_str());
             return nullptr;
         }

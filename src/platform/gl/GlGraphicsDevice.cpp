@@ -8,27 +8,16 @@
 //   meshes      one vertex array; attribute pointers follow the mesh stride
 //   batch       the sprite batch's own small program and streaming buffers
 #include "platform/GraphicsDevice.h"
+#include "platform/ShaderText.h"
 #include "platform/gl/EglContext.h"
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace {
-
-bool ReadText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
-}
 
 // The shared declarations go right after the #version line, which must stay first.
 std::string WithCommon(const std::string& source, const std::string& common) {
@@ -62,15 +51,6 @@ out vec4 outColour;
 void main() { outColour = texture(tex0, vUV) * vColour; }
 )";
 
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
-
 GLuint Compile(GLenum stage, const std::string& source, const std::string& file) {
     GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
@@ -81,7 +61,7 @@ GLuint Compile(GLenum stage, const std::string& source, const std::string& file)
     if (!ok) {
         char log[2048] = {};
         glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        std::printf("shader %s: %s\n", file.c_str(), OneLine(log).c_str());
+        std::printf("shader %s: %s\n", file.c_str(), OnOneLine(log).c_str());
         glDeleteShader(shader);
         return 0;
     }
@@ -100,7 +80,7 @@ GLuint Link(const std::vector<GLuint>& shaders, const std::string& name) {
     if (!ok) {
         char log[2048] = {};
         glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-        std::printf("shader %s: %s\n", name.c_str(), OneLine(log).c_str());
+        std::printf("shader %s: %s\n", name.c_str(), OnOneLine(log).c_str());
         glDeleteProgram(program);
         return 0;
     }
@@ -426,7 +406,7 @@ public:
 
     uint32_t CreateProgram(const ProgramDesc& desc) override {
         std::string common;
-        if (!desc.common.empty() && !ReadText(desc.common, common)) {
+        if (!desc.common.empty() && !ReadShaderText(desc.common, common)) {
             std::printf("shader %s: cannot read the file\n", desc.common.c_str());
             return 0;
         }
@@ -440,7 +420,7 @@ public:
                 continue;
             std::string text;
             GLuint shader = 0;
-            if (!ReadText(*file, text))
+            if (!ReadShaderText(*file, text))
                 std::printf("shader %s: cannot read the file\n", file->c_str());
             else
                 shader = Compile(stage, WithCommon(text, common), *file);

@@ -64,7 +64,7 @@ private:
     void Open(int deviceIndex);
     void OpenFirstConnected();
     void Close();
-    void ApplyVibration() const;
+    void ApplyVibration(float low, float high) const; // the back end's motors, now
 
     std::unique_ptr<Device> m_device; // null while no pad is open
     bool m_suspended = false;

@@ -53,7 +53,7 @@ void GamePad::Open(int deviceIndex) {
     m_device->controller = controller;
     m_device->instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
     if (!m_suspended)
-        ApplyVibration();
+        ApplyVibration(m_low, m_high);
 }
 
 void GamePad::OpenFirstConnected() {
@@ -111,29 +111,10 @@ GamePadState GamePad::GetState() const {
     return s;
 }
 
-void GamePad::ApplyVibration() const {
+void GamePad::ApplyVibration(float low, float high) const {
     if (!m_device)
         return;
     auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 0xFFFF); };
     // Pads without motors refuse; that is not worth a line.
-    SDL_GameControllerRumble(m_device->controller, motor(m_low), motor(m_high), RumbleMs);
-}
-
-void GamePad::SetVibration(float low, float high) {
-    m_low = low;
-    m_high = high;
-    if (!m_suspended)
-        ApplyVibration();
-}
-
-void GamePad::Suspend() {
-    m_suspended = true;
-    if (m_device)
-        SDL_GameControllerRumble(m_device->controller, 0, 0, 0);
-}
-
-void GamePad::Resume() {
-    m_suspended = false;
-    if (m_low > 0 || m_high > 0)
-        ApplyVibration();
+    SDL_GameControllerRumble(m_device->controller, motor(low), motor(high), RumbleMs);
 }

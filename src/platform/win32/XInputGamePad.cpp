@@ -97,31 +97,10 @@ GamePadState GamePad::GetState() const {
     return FromXInputReport(report);
 }
 
-void GamePad::ApplyVibration() const {
+void GamePad::ApplyVibration(float low, float high) const {
     if (!m_device)
         return;
     auto motor = [](float v) { return static_cast<WORD>(std::clamp(v, 0.0f, 1.0f) * 0xFFFF); };
-    XINPUT_VIBRATION vibration{motor(m_low), motor(m_high)};
+    XINPUT_VIBRATION vibration{motor(low), motor(high)};
     m_device->setState(0, &vibration); // no pad, no motors: not worth a line
-}
-
-void GamePad::SetVibration(float low, float high) {
-    m_low = low;
-    m_high = high;
-    if (!m_suspended)
-        ApplyVibration();
-}
-
-void GamePad::Suspend() {
-    m_suspended = true;
-    if (m_device) {
-        XINPUT_VIBRATION still{0, 0};
-        m_device->setState(0, &still);
-    }
-}
-
-void GamePad::Resume() {
-    m_suspended = false;
-    if (m_low > 0 || m_high > 0)
-        ApplyVibration();
 }
