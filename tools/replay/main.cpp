@@ -1,13 +1,13 @@
 // Plays an input replay through the whole game, headless, and tells what it
 // did; or records one by playing in the game's window.
 //
-//   replay play FILE [--shots DIR] [--every N] [--home DIR] [--verbose] [--game DIR]
+//   replay play FILE [--shots DIR] [--every N] [--width W] [--home DIR] [--verbose] [--game DIR]
 //   replay record FILE --room NAME [--game DIR]
 //
 // play prints a few lines (frames run, the room reached, the player, the
 // clone, a hash of every transform) and exits 1 when the file's expectation is
 // not met. --shots writes a small screenshot every N frames (60 unless said)
-// through a real window. --home runs the game with DIR as its home folder and
+// through a real window, at most W pixels wide (480 unless said). --home runs the game with DIR as its home folder and
 // keeps it: what the run wrote (settings, a telemetry report, achievements) is
 // then in DIR/Documents/Kestrow/Varnhold/. record opens the game in the room and, when the
 // window is closed, writes what was played, with what it reached as its
@@ -38,11 +38,12 @@ constexpr int ExitMet = 0, ExitUnmet = 1, ExitBadInput = 2;
 struct Arguments {
     std::string command, file, shots, room, game, home;
     int every = 60;
+    int width = 480;
     bool verbose = false;
 };
 
 int Usage() {
-    std::printf("usage: replay play FILE [--shots DIR] [--every N] [--home DIR] [--verbose] [--game DIR]\n"
+    std::printf("usage: replay play FILE [--shots DIR] [--every N] [--width W] [--home DIR] [--verbose] [--game DIR]\n"
                 "       replay record FILE --room NAME [--game DIR]\n");
     return ExitBadInput;
 }
@@ -61,6 +62,8 @@ bool Parse(int argc, char** argv, Arguments& a) {
             a.shots = argv[++i];
         else if (flag == "--every" && hasValue)
             a.every = std::atoi(argv[++i]);
+        else if (flag == "--width" && hasValue)
+            a.width = std::atoi(argv[++i]);
         else if (flag == "--room" && hasValue)
             a.room = argv[++i];
         else if (flag == "--game" && hasValue)
@@ -70,7 +73,7 @@ bool Parse(int argc, char** argv, Arguments& a) {
         else
             return false;
     }
-    bool play = a.command == "play" && a.room.empty() && a.every > 0;
+    bool play = a.command == "play" && a.room.empty() && a.every > 0 && a.width >= 16 && a.width <= 16384;
     bool record = a.command == "record" && !a.room.empty() && a.shots.empty() && a.home.empty();
     return play || record;
 }
@@ -130,6 +133,7 @@ int Play(const Arguments& a, const std::string& file) {
     ReplayPlayOptions options;
     options.shotsFolder = a.shots;
     options.every = a.every;
+    options.shotWidth = a.width;
     options.home = a.home;
     ReplayOutcome outcome;
     bool ran = false;
