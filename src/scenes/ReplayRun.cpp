@@ -358,6 +358,8 @@ ReplayFacts ReadReplayFacts() {
         Entity clone = static_cast<Player*>(world->FindComponent(player, CPlayer))->clone;
         Component* collider = current(clone, CCollider);
         facts.cloneOut = collider && collider->active;
+        if (auto* t = static_cast<Transform*>(current(clone, CTransform)); t && facts.cloneOut)
+            facts.clonePosition = t->position;
     }
     return facts;
 }
