@@ -402,12 +402,30 @@ bool ParseReplay(const std::string& text, Replay& out, std::string& error) {
             versionSeen = true;
             continue;
         }
+        if (w[0] == "await" || w[0] == "include") {
+            if (version < 3)
+                return fail(Quoted(w[0]) + " needs format version 3");
+            if (w.size() < 2)
+                return fail(Quoted(w[0]) + (w[0] == "await" ? " needs a room name" : " needs a replay file"));
+            if (r.segments.empty() && r.includes.empty())
+                held.mouse.x = r.width / 2, held.mouse.y = r.height / 2;
+            if (w[0] == "include") {
+                r.includes.push_back({r.segments.size(), Join(w, 1), number});
+                continue;
+            }
+            ReplaySegment wait;
+            wait.state.mouse.x = held.mouse.x, wait.state.mouse.y = held.mouse.y;
+            wait.await = Join(w, 1);
+            r.segments.push_back(std::move(wait));
+            held = r.segments.back().state;
+            continue;
+        }
         uint32_t frames = 0;
         if (std::isdigit(static_cast<unsigned char>(w[0][0]))) {
             if (!ParseNumber(w[0], frames) || frames == 0 || frames > Replay::MaxFrames)
                 return fail("a segment needs a frame count from 1 to " + std::to_string(Replay::MaxFrames) +
                             ", not " + Quoted(w[0]));
-            if (r.segments.empty()) // the pointer starts in the middle of the window
+            if (r.segments.empty() && r.includes.empty()) // the pointer starts in the middle of the window
                 held.mouse.x = r.width / 2, held.mouse.y = r.height / 2;
             DeviceFrame state;
             state.mouse.x = held.mouse.x, state.mouse.y = held.mouse.y;
@@ -429,7 +447,7 @@ bool ParseReplay(const std::string& text, Replay& out, std::string& error) {
         auto key = std::find_if(keys.begin(), keys.end(), [&](const HeaderKey& k) { return w[0] == k.key; });
         if (key == keys.end())
             return fail("unknown line " + Quoted(Join(w, 0)));
-        if (!r.segments.empty())
+        if (!r.segments.empty() || !r.includes.empty())
             return fail(Quoted(w[0]) + " comes after the input; the header goes first");
         std::string what = w[0] == "expect" && w.size() > 1 ? "expect " + w[1] : w[0];
         if (std::find(given.begin(), given.end(), what) != given.end())
@@ -455,22 +473,78 @@ bool ParseReplay(const std::string& text, Replay& out, std::string& error) {
 
 std::string FormatReplay(const Replay& r) {
     // The oldest version that holds the replay, so older tools read what they can.
-    int version = r.levels.empty() ? Replay::OldestVersion : Replay::FormatVersion;
+    bool awaits = !r.includes.empty() ||
+                  std::any_of(r.segments.begin(), r.segments.end(), [](const ReplaySegment& s) { return !s.await.empty(); });
+    int version = awaits ? 3 : r.levels.empty() ? Replay::OldestVersion : 2;
     std::string out = std::string(Magic) + " " + std::to_string(version) + "\n";
     for (const HeaderKey& key : HeaderKeys())
         key.write(r, out);
     out += "# frames, then what is held over them\n";
     int x = r.width / 2, y = r.height / 2;
-    for (const ReplaySegment& s : r.segments) {
-        std::string line = NumberText(s.frames);
-        WriteHeld(s.state, s.state.mouse.x != x || s.state.mouse.y != y, line);
+    auto includes = r.includes.begin();
+    for (size_t i = 0; i <= r.segments.size(); ++i) {
+        for (; includes != r.includes.end() && includes->before == i; ++includes)
+            out += "include " + includes->file + "\n";
+        if (i == r.segments.size())
+            break;
+        const ReplaySegment& s = r.segments[i];
+        std::string line = s.await.empty() ? NumberText(s.frames) : "await " + s.await;
+        if (s.await.empty())
+            WriteHeld(s.state, s.state.mouse.x != x || s.state.mouse.y != y, line);
         x = s.state.mouse.x, y = s.state.mouse.y;
         out += line + "\n";
     }
     return out;
 }
 
-bool ReadReplayFile(const std::string& path, Replay& replay, std::string& error) {
+namespace {
+bool ReadOneFile(const std::string& path, Replay& replay, std::string& error);
+
+// Puts every included file's segments in the place of its line: an await of
+// its room, then its input.
+bool ReadIncludes(Replay& replay, std::string& error) {
+    std::vector<ReplaySegment> joined;
+    uint64_t total = replay.FrameCount();
+    auto include = replay.includes.begin();
+    for (size_t i = 0; i <= replay.segments.size(); ++i) {
+        for (; include != replay.includes.end() && include->before == i; ++include) {
+            auto fail = [&](const std::string& what) {
+                error = "line " + std::to_string(include->line) + ": " + include->file + ": " + what;
+                return false;
+            };
+            Replay inner;
+            std::string why;
+            if (!ReadOneFile((std::filesystem::path(replay.folder) / include->file).string(), inner, why))
+                return fail(why);
+            bool nested = !inner.includes.empty() || std::any_of(inner.segments.begin(), inner.segments.end(),
+                                                                  [](const ReplaySegment& s) { return !s.await.empty(); });
+            if (nested)
+                return fail("an included replay may not include or await rooms itself");
+            if (inner.frameTime != replay.frameTime || inner.width != replay.width || inner.height != replay.height)
+                return fail("it runs at another frame time or in another window size");
+            if ((total += inner.FrameCount()) > Replay::MaxFrames)
+                return fail("the replay is longer than " + std::to_string(Replay::MaxFrames) + " frames");
+            ReplaySegment wait;
+            if (!joined.empty())
+                wait.state.mouse = joined.back().state.mouse;
+            else
+                wait.state.mouse.x = replay.width / 2, wait.state.mouse.y = replay.height / 2;
+            wait.state.mouse.buttons.reset();
+            wait.state.mouse.scrollWheelValue = 0;
+            wait.await = inner.room;
+            joined.push_back(std::move(wait));
+            for (ReplaySegment& s : inner.segments)
+                joined.push_back(std::move(s));
+        }
+        if (i < replay.segments.size())
+            joined.push_back(std::move(replay.segments[i]));
+    }
+    replay.segments = std::move(joined);
+    replay.includes.clear();
+    return true;
+}
+
+bool ReadOneFile(const std::string& path, Replay& replay, std::string& error) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
         error = "cannot open the file";
@@ -495,6 +569,11 @@ bool ReadReplayFile(const std::string& path, Replay& replay, std::string& error)
         return false;
     replay.folder = std::filesystem::path(path).parent_path().string();
     return true;
+}
+} // namespace
+
+bool ReadReplayFile(const std::string& path, Replay& replay, std::string& error) {
+    return ReadOneFile(path, replay, error) && ReadIncludes(replay, error);
 }
 
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string& error) {
@@ -526,12 +605,60 @@ void ReplayRecorder::Add(const DeviceFrame& frame) {
 
 const DeviceFrame* ReplayCursor::Next() {
     const std::vector<ReplaySegment>& s = m_replay.segments;
-    while (m_segment < s.size() && m_used >= s[m_segment].frames) {
+    while (m_segment < s.size()) {
+        const ReplaySegment& segment = s[m_segment];
+        if (!segment.await.empty() && m_started) {
+            // The frames a room takes to start have passed for what follows.
+            m_started = false;
+            ++m_segment;
+            m_used = 0;
+            Skip(m_firstStart);
+            continue;
+        }
+        if (!segment.await.empty() && m_used >= Replay::MaxAwaitFrames) {
+            m_timedOut = segment.await;
+            return nullptr;
+        }
+        if (segment.await.empty() && m_used >= segment.frames) {
+            ++m_segment;
+            m_used = 0;
+            continue;
+        }
+        ++m_used;
+        ++m_handedOut;
+        return &segment.state;
+    }
+    return nullptr;
+}
+
+void ReplayCursor::RoomStarted(const std::string& room) {
+    if (!m_firstStartSeen)
+        m_firstStart = m_handedOut, m_firstStartSeen = true;
+    // The input before the next await belongs to the room left: what is left
+    // of it once the awaited room has started is dropped.
+    const std::vector<ReplaySegment>& s = m_replay.segments;
+    for (size_t i = m_segment; i < s.size(); ++i) {
+        if (s[i].await.empty())
+            continue;
+        if (s[i].await == room && !(i == m_segment && m_started)) {
+            m_segment = i;
+            m_used = 0;
+            m_started = true;
+        }
+        return;
+    }
+}
+
+void ReplayCursor::Skip(uint64_t frames) {
+    const std::vector<ReplaySegment>& s = m_replay.segments;
+    while (frames > 0 && m_segment < s.size() && s[m_segment].await.empty()) {
+        uint64_t left = s[m_segment].frames - m_used;
+        if (frames < left) {
+            m_used += static_cast<uint32_t>(frames);
+            return;
+        }
+        frames -= left;
         ++m_segment;
         m_used = 0;
     }
-    if (m_segment >= s.size())
-        return nullptr;
-    ++m_used;
-    return &s[m_segment].state;
 }

@@ -25,6 +25,15 @@
 // (or mouse button) pressed and let go again within a frame. Everything after
 // # is a comment.
 //
+// Version 3 strings rooms together: "include FILE" plays another replay's
+// input (FILE relative to this one's folder) once that replay's room has
+// started, which a whole game's run needs after every room transition, and is
+// read as "await ROOM" followed by that file's segments. "await ROOM" holds
+// nothing until ROOM starts (its level-loaded message), at most
+// Replay::MaxAwaitFrames frames; the segments after it count from that start
+// as a run's first segments count from the start of its first room, so the
+// frames a room takes to start pass for them both ways.
+//
 //   ParseReplay / FormatReplay   the text
 //   ReplayRecorder               frames in, segments out
 //   ReplayCursor                 segments in, one frame's device state at a time out
@@ -35,8 +44,17 @@
 #include <vector>
 
 struct ReplaySegment {
-    uint32_t frames = 0; // at least 1
+    uint32_t frames = 0; // at least 1; 0 for an await
     DeviceFrame state;   // held over every one of them
+    std::string await;   // a room to wait for, holding nothing (state keeps the pointer)
+};
+
+// An "include" line not read yet: ReadReplayFile puts the file's segments in
+// its place.
+struct ReplayInclude {
+    size_t before = 0; // index of the segment it comes before
+    std::string file;  // as written
+    int line = 0;
 };
 
 // What a run must show; each part is checked only when given.
@@ -49,10 +67,12 @@ struct ReplayExpectation {
 };
 
 struct Replay {
-    // Version 2 added "levels"; version 1 files read as they always did.
-    static constexpr int FormatVersion = 2;
+    // Version 2 added "levels", version 3 "include" and "await"; older files
+    // read as they always did.
+    static constexpr int FormatVersion = 3;
     static constexpr int OldestVersion = 1;
     static constexpr uint64_t MaxFrames = 10000000; // a run of about two days at 60 frames a second
+    static constexpr uint32_t MaxAwaitFrames = 1200; // a room transition takes a few seconds
 
     std::string room;               // the level the run starts in
     // A level list whose rooms join the game's for this run (test rooms), as
@@ -68,7 +88,9 @@ struct Replay {
     std::optional<bool> telemetric; // the telemetry report of the run
     ReplayExpectation expect;
     std::vector<ReplaySegment> segments;
+    std::vector<ReplayInclude> includes; // left after ParseReplay; ReadReplayFile reads them
 
+    // The frames of the segments; awaits last as long as their rooms take.
     uint64_t FrameCount() const;
 };
 
@@ -76,7 +98,8 @@ struct Replay {
 bool ParseReplay(const std::string& text, Replay& replay, std::string& error);
 std::string FormatReplay(const Replay& replay);
 // A file is never trusted: a missing, damaged, oversized or newer file gives
-// false and one line.
+// false and one line. Its includes are read too; an included file may not
+// include another, and must run at the same frame time in the same window.
 bool ReadReplayFile(const std::string& path, Replay& replay, std::string& error);
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string& error);
 
@@ -97,15 +120,27 @@ private:
     uint64_t m_frames = 0;
 };
 
-// Plays a replay's segments back one frame at a time.
+// Plays a replay's segments back one frame at a time. The run tells it when a
+// room starts, for the awaits.
 class ReplayCursor {
 public:
     explicit ReplayCursor(const Replay& replay) : m_replay(replay) {}
-    // The next frame's device state; null once every segment has run.
+    // The next frame's device state; null once every segment has run, or when
+    // an await has waited too long (TimedOut then names the room).
     const DeviceFrame* Next();
+    // `room` started in the frame last handed out.
+    void RoomStarted(const std::string& room);
+    const std::string& TimedOut() const { return m_timedOut; }
 
 private:
+    void Skip(uint64_t frames);
+
     const Replay& m_replay;
     size_t m_segment = 0;
-    uint32_t m_used = 0; // frames of the current segment already handed out
+    uint32_t m_used = 0;        // frames of the current segment already handed out
+    uint64_t m_handedOut = 0;   // frames handed out in all
+    uint64_t m_firstStart = 0;  // the frame the run's first room started in
+    bool m_firstStartSeen = false;
+    bool m_started = false;     // the awaited room has started
+    std::string m_timedOut;
 };

@@ -77,7 +77,9 @@ void CameraSystem::Update(float dt) {
     if (!view)
         return;
     Pan(*view, dt);
-    if (currentMode < 0 || currentMode >= static_cast<int>(modes.size()))
+    // A transit's pan owns the view until the next room starts: the wide
+    // room's follow and clamp would hold it inside the room being left.
+    if (inTransit || currentMode < 0 || currentMode >= static_cast<int>(modes.size()))
         return;
     const CameraMode& mode = modes[static_cast<size_t>(currentMode)];
     Follow(*view, mode, dt);
@@ -160,11 +162,17 @@ void CameraSystem::Receive(const Message& message) {
     case MsgRoomTransit:
         if (view) {
             const auto& transit = As<RoomTransitMessage>(message);
-            // The pan starts where the view is: the room framing of the last level
-            // start moved it since the previous pan ended.
+            // The pan starts where the view is (the room framing of the last level
+            // start, or the follow in the wide room, moved it) and goes, at most a
+            // screen on, to where the room entered frames itself when it starts:
+            // its left end, when it is wider than the view.
             view->panStart = view->position;
-            view->panTarget = {std::min(transit.offsetX, PanLimit), transit.offsetY, 0};
+            LevelLoader* levels = GetEngine().levelLoader;
+            float entered = levels ? levels->GetCurrentLevelSize().x : 0;
+            float framed = transit.offsetX + (entered > 0 ? (2 * HalfViewWidth - entered) / 2 : 0);
+            view->panTarget = {view->position.x + std::min(framed - view->position.x, PanLimit), transit.offsetY, 0};
             view->panDuration = transit.duration;
+            inTransit = true;
         }
         break;
     case MsgLevelLoaded: OnLevelStarted(); break;
@@ -173,6 +181,7 @@ void CameraSystem::Receive(const Message& message) {
 }
 
 void CameraSystem::OnLevelStarted() {
+    inTransit = false;
     LevelLoader* levels = GetEngine().levelLoader;
     if (levels && levels->currentLevel == WideLevel) {
         currentMode = 1;

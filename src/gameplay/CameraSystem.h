@@ -60,6 +60,7 @@ public:
     Vec2 targetNormalised;        // the target in normalised device units, as last seen
     CoroutineHandle shake = nullptr; // the running shake, cleared by its body
     float runSpeed = 0;           // the player's, stored by the player system
+    bool inTransit = false;       // from a transit's start to the next room's start
 
 private:
     void Pan(Camera& view, float dt);

@@ -221,7 +221,9 @@ Component* SpineAnimManager::Add(Entity entity, const Component& prototype) {
     Collider* collider = m_world ? static_cast<Collider*>(m_world->FindComponent(entity, CCollider)) : nullptr;
     made.skeleton->x = 0;
     made.skeleton->y = collider ? -collider->HalfHeight : 0;
-    made.skeleton->updateWorldTransform();
+    // Posed once before it stands at its entity: a physics constraint must not
+    // take this as where its bone was, or the first real frame would fling it.
+    made.skeleton->updateWorldTransform(skel::Physics::None);
 
     return Store(entity, std::move(made));
 }

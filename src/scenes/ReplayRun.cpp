@@ -5,6 +5,8 @@
 #include "core/EngineSystem.h"
 #include "core/Input.h"
 #include "core/Scene.h"
+#include "ecs/MessageSystem.h"
+#include "ecs/Observer.h"
 #include "ecs/Transform.h"
 #include "ecs/World.h"
 #include "gameplay/Player.h"
@@ -134,9 +136,35 @@ bool AddReplayLevels(const Replay& replay, const std::string& home, std::string&
     return true;
 }
 
+// Tells the cursor which room starts when: the awaits of a replay that strings
+// rooms together wait for them.
+class RoomStarts : public Listener {
+public:
+    explicit RoomStarts(ReplayCursor& cursor) : m_cursor(cursor) {
+        if (MessageSystem* messages = GetEngine().messageSystem)
+            messages->AddListener(this);
+    }
+    ~RoomStarts() override {
+        if (MessageSystem* messages = GetEngine().messageSystem)
+            std::erase(messages->listeners, this);
+    }
+    void Receive(const Message& message) override {
+        LevelLoader* levels = GetEngine().levelLoader;
+        if (message.id == MsgLevelLoaded && levels)
+            m_cursor.RoomStarted(levels->currentLevel);
+    }
+
+private:
+    ReplayCursor& m_cursor;
+};
+
 bool RunReplay(SteppedGame& game, const Replay& replay, const ReplayPlayOptions& options, ReplayOutcome& outcome,
                std::string& error) {
     Engine& engine = GetEngine();
+    if (!replay.includes.empty()) {
+        error = "the replay includes " + replay.includes.front().file + ", which was not read";
+        return false;
+    }
     if (!replay.levels.empty() && !AddReplayLevels(replay, game.UserFolder(), error))
         return false;
     if (!StartGameplayIn(replay.room)) {
@@ -146,6 +174,7 @@ bool RunReplay(SteppedGame& game, const Replay& replay, const ReplayPlayOptions&
     SeedForReplay();
     const std::string& expected = replay.expect.room;
     ReplayCursor cursor(replay);
+    RoomStarts starts(cursor);
     if (options.afterFrame)
         options.afterFrame(0);
     Steady::time_point start = Steady::now();
@@ -169,6 +198,9 @@ bool RunReplay(SteppedGame& game, const Replay& replay, const ReplayPlayOptions&
     outcome.wallSeconds = std::chrono::duration<double>(Steady::now() - start).count();
     outcome.end = ReadReplayFacts();
     outcome.unmet = UnmetExpectations(replay.expect, outcome);
+    if (!cursor.TimedOut().empty())
+        outcome.unmet.insert(outcome.unmet.begin(), cursor.TimedOut() + " did not start within " +
+                                                        std::to_string(Replay::MaxAwaitFrames) + " frames of waiting");
     return true;
 }
 } // namespace
@@ -326,6 +358,8 @@ ReplayFacts ReadReplayFacts() {
         Entity clone = static_cast<Player*>(world->FindComponent(player, CPlayer))->clone;
         Component* collider = current(clone, CCollider);
         facts.cloneOut = collider && collider->active;
+        if (auto* t = static_cast<Transform*>(current(clone, CTransform)); t && facts.cloneOut)
+            facts.clonePosition = t->position;
     }
     return facts;
 }

@@ -23,6 +23,7 @@ struct ReplayFacts {
     bool hasPlayer = false;
     Vec2 playerPosition;      // of the original player, when there is one
     bool cloneOut = false;
+    Vec2 clonePosition;       // when it is out
     int32_t corruption = 0;
     uint64_t transformHash = 0; // of every transform, in entity order
 };

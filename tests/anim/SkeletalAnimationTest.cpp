@@ -72,6 +72,35 @@ TEST_F(SkeletalAnimation, TheRootSits64UnitsBelowTheEntity) {
     EXPECT_FLOAT_EQ(root->worldY, 136);
 }
 
+// A skeleton is posed once when it is made, before it stands at its entity: a
+// spring (a 4.2 physics constraint) must not take that pose as where its bone
+// was, or the first frame at the entity would swing it across the room.
+TEST(SkeletonCatalogue, ASpringStartsWhereItsEntityStands) {
+    std::string folder = MakeTempFolder("anim-spring");
+    WriteFile(folder, "spring.json", R"({"skeleton": {"spine": "4.2.00"},
+        "bones": [{"name": "root"}, {"name": "tail", "parent": "root", "length": 50}],
+        "physics": [{"name": "sway", "bone": "tail", "x": 1}],
+        "animations": {"idle": {}}})");
+    std::string list = WriteFile(folder, "SpineAnim.json",
+                                 R"({"spine": [{"dataName": "spring", "atlasFile": ")" + Fixtures +
+                                     R"(figure.atlas", "jsonFile": ")" + folder + R"(spring.json", "scale": 1}]})");
+    GameWorld world;
+    auto* skeletons = world.Manager<SpineAnimManager>(0, CSpineAnimation);
+    std::string error;
+    ASSERT_TRUE(skeletons->LoadCatalogue(list, folder + "none.json", error)) << error;
+    Entity e = world.CreateEntity("Spring", 0);
+    Transform t;
+    t.position = {900, 300};
+    world.AddComponent(e, t);
+    SpineAnimation proto;
+    proto.skeletonName = "spring";
+    ASSERT_NE(world.AddComponent(e, proto), nullptr);
+    for (int frame = 0; frame < 30; ++frame) {
+        AnimationSystem::UpdateSkeletons(world, 1.0f / 60);
+        EXPECT_NEAR(skeletons->Get(e)->skeleton->findBone("tail")->worldX, 900, 0.01f) << "frame " << frame;
+    }
+}
+
 TEST_F(SkeletalAnimation, AddTakesTheScaleAndStandsOnTheCollider) {
     Entity e = MakeFigure({0, 0}, 0.5f, {-1, 2, 1}, 48);
     EXPECT_EQ(Of(e).skeleton->scaleX, -1);

@@ -63,6 +63,34 @@ TEST(Camera, APanLongerThanAScreenStopsAfterOne) {
     EXPECT_EQ(View().position, (Vec3{1920, 0, 0}));
 }
 
+// Out of the wide room from its right end, the view pans one screen on from
+// where it stands, onto the next room as that room frames itself at its start:
+// the room entered shows up without a jump.
+TEST(Camera, LeavingTheWideRoomPansOntoTheNextRoomAsItStarts) {
+    RoomPlan room(120); // 3840 units
+    room.name = CameraSystem::WideLevel;
+    room.spawn = {1700, RoomPlan::StandingY};
+    GameplayRig rig(room);
+    rig.Step(600);
+    ASSERT_FLOAT_EQ(View().position.x, 960) << "followed to the right end";
+    LevelLoader& levels = *GetEngine().levelLoader;
+    levels.levels["Fixture Room 2"] = levels.levels["Level 01"];
+    levels.levels[room.name].nextLevel = "Fixture Room 2";
+    levels.levels[room.name].transitDirection = 0;
+    ASSERT_TRUE(levels.StartTransit());
+    rig.Step();
+    EXPECT_EQ(View().panTarget.x, 960 + 1920) << "the next room's middle: 1920 + 960 on from the wide room's";
+    ASSERT_TRUE(rig.StepUntil([] { return !(GetEngine().stateFlags & SequenceActive); }, 150));
+    EXPECT_EQ(View().position.x, 2880) << "arrived exactly";
+    for (int frame = 0; frame < 3; ++frame) {
+        rig.Step();
+        float x = View().position.x;
+        EXPECT_TRUE(x == 2880 || x == 0) << "frame " << frame << ": " << x << ", not where the pan ended";
+    }
+    EXPECT_EQ(levels.currentLevel, "Fixture Room 2");
+    EXPECT_EQ(View().position.x, 0) << "where the pan ended, in the new room's units";
+}
+
 TEST(Camera, TheFollowModeKeepsTheViewInItsBounds) {
     RoomPlan room;
     GameplayRig rig(room);

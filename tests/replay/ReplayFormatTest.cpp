@@ -159,7 +159,13 @@ TEST(ReplayFormatTest, ADamagedReplayIsRefusedWithOneLineSayingWhere) {
         {"empty", "", "the file is empty"},
         {"comments only", "# nothing\n\n", "the file is empty"},
         {"another kind of file", "{\"Tiled\": 1}\n", "line 1: not a replay"},
-        {"a newer version", "varnhold-replay 3\nroom Level 01\n", "format version 3; this game reads versions 1 to 2"},
+        {"a newer version", "varnhold-replay 4\nroom Level 01\n", "format version 4; this game reads versions 1 to 3"},
+        {"an await in version 2", "varnhold-replay 2\nroom Level 01\nawait Level 02\n", "line 3: \"await\" needs format version 3"},
+        {"an include in version 1", head + "include Level02.replay\n", "line 3: \"include\" needs format version 3"},
+        {"an await of no room", "varnhold-replay 3\nroom Level 01\nawait\n", "line 3: \"await\" needs a room name"},
+        {"an include of no file", "varnhold-replay 3\nroom Level 01\ninclude\n", "line 3: \"include\" needs a replay file"},
+        {"the header after an include", "varnhold-replay 3\nroom Level 01\ninclude a.replay\nframe-time 1/30\n",
+         "line 4: \"frame-time\" comes after the input"},
         {"a level list in version 1", head + "levels rooms.json\n", "line 3: \"levels\" needs format version 2"},
         {"a level list without a file", "varnhold-replay 2\nroom Level 01\nlevels\n", "line 3: \"levels\" needs a level list"},
         {"no version number", "varnhold-replay\nroom Level 01\n", "line 1: not a replay"},
@@ -247,6 +253,112 @@ TEST(ReplayFormatTest, ALevelListIsTakenFromTheFolderOfTheReplayThatNamesIt) {
     EXPECT_EQ(std::filesystem::path(r.folder) / r.levels, std::filesystem::path(folder) / "fixtures/Levels.json");
     EXPECT_FALSE(r.telemetric) << "left out: the shipped setting";
     std::filesystem::remove_all(folder);
+}
+
+// A whole game's run strings the rooms' replays together: each included file
+// becomes an await of its room and its input, and the text written holds it
+// all, so it reads back without the files.
+TEST(ReplayFormatTest, IncludedReplaysAwaitTheirRoomsAndAreWrittenOut) {
+    std::string folder = MakeTempFolder("replay-include");
+    std::filesystem::create_directories(folder + "rooms");
+    std::ofstream(folder + "rooms/one.replay") << "varnhold-replay 1\nroom Level 01\nexpect reaches Level 02\n10\n5 D\n";
+    std::ofstream(folder + "rooms/two.replay") << "varnhold-replay 1\nroom Level 02\ncorruption 2\n3 @100,50 A\n";
+    std::ofstream(folder + "chain.replay") << "varnhold-replay 3\nroom Level 01\nexpect corruption 0\n"
+                                              "include rooms/one.replay\n2 Space\ninclude rooms/two.replay\n";
+    Replay r;
+    std::string error;
+    ASSERT_TRUE(ReadReplayFile(folder + "chain.replay", r, error)) << error;
+    EXPECT_TRUE(r.includes.empty());
+    EXPECT_FALSE(r.corruption) << "the including file's header holds";
+    EXPECT_TRUE(r.expect.room.empty());
+    ASSERT_EQ(r.segments.size(), 6u);
+    EXPECT_EQ(r.segments[0].await, "Level 01");
+    EXPECT_EQ(r.segments[0].frames, 0u);
+    EXPECT_EQ(r.segments[1].frames, 10u);
+    EXPECT_TRUE(r.segments[2].state == Keys({Key::D}));
+    EXPECT_TRUE(r.segments[3].state == Keys({Key::Space}));
+    EXPECT_EQ(r.segments[4].await, "Level 02");
+    EXPECT_TRUE(r.segments[4].state == Keys({})) << "nothing is held while waiting; the pointer stays";
+    EXPECT_EQ(r.segments[5].state.mouse.x, 100);
+    EXPECT_EQ(r.FrameCount(), 20u);
+
+    std::string text = FormatReplay(r);
+    EXPECT_EQ(text.rfind("varnhold-replay 3\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nawait Level 01\n10\n5 D\n2 Space\nawait Level 02\n3 A @100,50\n"), std::string::npos) << text;
+    Replay read;
+    ASSERT_TRUE(ParseReplay(text, read, error)) << error;
+    ExpectSameReplay(r, read);
+    for (size_t i = 0; i < r.segments.size(); ++i)
+        EXPECT_EQ(read.segments[i].await, r.segments[i].await);
+
+    // An include only parsed, not read from its folder, is written back as it was.
+    Replay parsed;
+    ASSERT_TRUE(ParseReplay("varnhold-replay 3\nroom Level 01\n4\ninclude rooms/one.replay\n", parsed, error)) << error;
+    ASSERT_EQ(parsed.includes.size(), 1u);
+    EXPECT_EQ(parsed.includes[0].before, 1u);
+    EXPECT_NE(FormatReplay(parsed).find("\n4\ninclude rooms/one.replay\n"), std::string::npos);
+
+    struct Case {
+        const char* what;
+        std::string included;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing", "", "line 3: gone.replay: cannot open the file"},
+        {"damaged", "varnhold-replay 1\n", "line 3: gone.replay: no \"room\" line"},
+        {"nested", "varnhold-replay 3\nroom Level 02\ninclude x.replay\n", "may not include or await rooms itself"},
+        {"awaiting", "varnhold-replay 3\nroom Level 02\nawait Level 03\n", "may not include or await rooms itself"},
+        {"faster", "varnhold-replay 1\nroom Level 02\nframe-time 1/120\n1\n", "another frame time or in another window"},
+        {"wider", "varnhold-replay 1\nroom Level 02\nwindow 640 360\n1\n", "another frame time or in another window"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder + "gone.replay");
+        if (!c.included.empty())
+            std::ofstream(folder + "gone.replay") << c.included;
+        std::ofstream(folder + "bad.replay") << "varnhold-replay 3\nroom Level 01\ninclude gone.replay\n";
+        EXPECT_FALSE(ReadReplayFile(folder + "bad.replay", r, error)) << c.what;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// An await holds nothing until its room starts; what follows then counts from
+// that start as the first room's input counts from the run's, and the input
+// left of the room before is dropped once the awaited room has started.
+TEST(ReplayFormatTest, TheCursorWaitsForTheRoomAndCountsFromItsStart) {
+    Replay r;
+    std::string error;
+    ASSERT_TRUE(ParseReplay("varnhold-replay 3\nroom A\nawait A\n2\n3 D\n20 E\nawait B\n2\n1 Space\n1 W\n",
+                            r, error))
+        << error;
+    ReplayCursor cursor(r);
+    auto next = [&] {
+        const DeviceFrame* f = cursor.Next();
+        return !f ? std::string("end") : f->keys.down.test(size_t(Key::D)) ? "D" : f->keys.down.test(size_t(Key::E)) ? "E"
+                                     : f->keys.down.test(size_t(Key::Space)) ? "Space" : f->keys.down.test(size_t(Key::W)) ? "W" : "-";
+    };
+    EXPECT_EQ(next(), "-");
+    EXPECT_EQ(next(), "-");
+    cursor.RoomStarted("A"); // in the run's second frame, as a room loaded at the start starts
+    EXPECT_EQ(next(), "D") << "A's first two frames passed while it started";
+    cursor.RoomStarted("A"); // started again (a reset) counts no more
+    EXPECT_EQ(next(), "D");
+    EXPECT_EQ(next(), "D");
+    EXPECT_EQ(next(), "E");
+    cursor.RoomStarted("B");
+    EXPECT_EQ(next(), "Space") << "the rest of A's input is dropped; B's first two frames passed";
+    EXPECT_EQ(next(), "W");
+    EXPECT_EQ(next(), "end");
+    EXPECT_TRUE(cursor.TimedOut().empty());
+
+    // A room that never starts ends the run after the longest wait.
+    ReplayCursor waiting(r);
+    uint64_t frames = 0;
+    for (; waiting.Next(); ++frames)
+        if (frames == 1)
+            waiting.RoomStarted("A");
+    EXPECT_EQ(waiting.TimedOut(), "B");
+    EXPECT_EQ(frames, 2u + 23u + Replay::MaxAwaitFrames);
 }
 
 TEST(ReplayFormatTest, ARecordingIsRunLengthAndPlaysBackFrameByFrame) {

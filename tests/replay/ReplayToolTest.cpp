@@ -52,7 +52,7 @@ TEST(ReplayToolTest, AFileItCannotUseGivesOneLineAndExitCode2) {
         {"damaged", "play " + Write(folder, "damaged.replay", "varnhold-replay 1\nroom Level 01\n40 D Spa"),
          "damaged.replay: line 3: unknown input \"Spa\""},
         {"another version", "play " + Write(folder, "v9.replay", "varnhold-replay 9\nroom Level 01\n"),
-         "v9.replay: format version 9; this game reads versions 1 to 2"},
+         "v9.replay: format version 9; this game reads versions 1 to 3"},
         {"a room that does not exist", "play " + Write(folder, "nowhere.replay", "varnhold-replay 1\nroom Level 99\n5\n"),
          "nowhere.replay: no room \"Level 99\" in the level list"},
         {"missing", "play \"" + folder + "missing.replay\"", "missing.replay: cannot open the file"},

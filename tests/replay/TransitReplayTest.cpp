@@ -185,6 +185,17 @@ struct EndingWatch : Listener {
     }
 };
 
+// A run through both halls plays the second hall's replay as if the hall had
+// been started on its own: the player ends where that replay alone leaves him.
+TEST(TransitReplayTest, ARunThroughTwoRoomsPlaysTheSecondRoomsReplayAsOnItsOwn) {
+    ReplayOutcome alone = Watch(Fixtures + "NextHall.replay", {});
+    ReplayOutcome both = Watch(Fixtures + "Halls.replay", {});
+    EXPECT_EQ(both.end.room, "Next Hall");
+    EXPECT_TRUE(alone.end.hasPlayer);
+    EXPECT_EQ(both.end.playerPosition, alone.end.playerPosition);
+    EXPECT_GT(alone.end.playerPosition.x, -600) << "the replay moves the player";
+}
+
 TEST(TransitReplayTest, TakingTheGauntletInTheFirstRoom) {
     bool before = true, after = false;
     Watch(Shipped + "Level01.replay", [&](uint64_t frame) {

@@ -85,6 +85,27 @@ GameProcess::GameProcess(const std::string& home, const std::vector<std::string>
     for (const std::string& word : command)
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
+    // The environment is built before the fork: the child only execs.
+    // The leak checker stops every thread at exit, and it crashes now and then
+    // doing so while the GL driver's and the sound output's threads go away; the
+    // same code's leaks are checked by the headless tests.
+    std::vector<std::string> variables;
+    std::string asan = "ASAN_OPTIONS=detect_leaks=0";
+    for (char** variable = environ; *variable; ++variable) {
+        std::string entry = *variable;
+        if (entry.rfind("HOME=", 0) == 0)
+            continue;
+        if (entry.rfind("ASAN_OPTIONS=", 0) == 0)
+            asan = entry + ":detect_leaks=0";
+        else
+            variables.push_back(entry);
+    }
+    variables.push_back("HOME=" + home);
+    variables.push_back(asan);
+    std::vector<char*> envp;
+    for (std::string& entry : variables)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return;
@@ -93,8 +114,7 @@ GameProcess::GameProcess(const std::string& home, const std::vector<std::string>
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        setenv("HOME", home.c_str(), 1);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(pipeFds[1]);

@@ -71,6 +71,8 @@ const std::vector<ImageSpec> kImages = {
     // World: tilesets, backgrounds, props.
     {"TilesetRuins.png", 512, 512, PaintTileset, "", 0, 61},
     {"TilesetCave.png", 512, 512, PaintTileset, "", 1, 62},
+    {"TilesetCistern.png", 512, 512, PaintTileset, "", 2, 67},
+    {"TilesetSanctum.png", 512, 512, PaintTileset, "", 3, 68},
     {"BackgroundNight.png", 1280, 720, PaintBackground, "", 0, 63},
     {"BackgroundJungle.png", 1280, 720, PaintBackground, "", 1, 64},
     {"BackgroundCave.png", 1280, 720, PaintBackground, "", 2, 65},

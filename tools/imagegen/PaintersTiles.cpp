@@ -70,38 +70,158 @@ const Tile kTiles[64] = {
     {Kind::Mushrooms}, {Kind::Crystal}, {Kind::Puddle}, {Kind::Ivy},
 };
 
+// A tileset variant: every frame keeps its meaning (the map tools lay rooms out by frame), only
+// the stone, its joints, the growth and the glow change, so a room switches by naming another tileset.
+enum class Joints { Bricks, Rubble, Flags, Ashlar };
+
 struct Look
 {
     Palette stone;
     Rgba moss, grassLight, wallTint;
+    Joints joints = Joints::Bricks;
+    float wallShade = 0.42f;             // how far the background wall sinks behind the solid rock
+    float growth = 1.0f;                 // height of the moss caps and grass on open tops
+    Rgba glow = Hex(0x4fd6c0), glowCore = Hex(0x7ff0e0), glowPale = Hex(0xe6fffb), glowDeep = Hex(0x1c9e8c);
+    Rgba skyHigh = Hex(0x0b1026), skyLow = Hex(0x1d2a4f); // seen through the window openings
+    Rgba wood = Hex(0x3d2a1a);           // roots
+    Rgba inlay{};                        // a metal line along the joints (alpha 0: none)
+    float wet = 0;                       // streaks and drips of water running down the stone
+    Rgba water = Hex(0x6fa8c8), waterLight = Hex(0xcfefff);
 };
 
 Look LookFor(int variant)
 {
-    if (variant == 1) return {CaveStone(), Hex(0x2f6b3c), Hex(0x7fc07a), Hex(0x5a6a8a)};
-    return {RuinStone(), Hex(0x4f6f22), Hex(0xa8c860), Hex(0x6a6a8a)};
+    Look look{RuinStone(), Hex(0x4f6f22), Hex(0xa8c860), Hex(0x6a6a8a)};
+    switch (variant)
+    {
+    case 1: // a cavern: rough blue-grey rock without courses, lush moss, cold teal glow
+        look = {CaveStone(), Hex(0x2f6b3c), Hex(0x7fc07a), Hex(0x5a6a8a)};
+        look.joints = Joints::Rubble;
+        look.growth = 1.3f;
+        look.skyHigh = Hex(0x02060a), look.skyLow = Hex(0x0c1a1e);
+        break;
+    case 2: // a flooded cistern: square green-grey flags, algae, running water, pale blue glow
+        look = {{Hex(0x1d2b2b), Hex(0x3f5a56), Hex(0x7f9c93), Hex(0x2f7a6a)}, Hex(0x1f5f4f), Hex(0x6fbfa0), Hex(0x3a5a6a)};
+        look.joints = Joints::Flags;
+        look.wallShade = 0.38f;
+        look.growth = 0.7f;
+        look.glow = Hex(0x5fb8ff), look.glowCore = Hex(0xa8e0ff), look.glowPale = Hex(0xf0faff), look.glowDeep = Hex(0x2a6fb0);
+        look.skyHigh = Hex(0x041418), look.skyLow = Hex(0x0d3a3a);
+        look.wood = Hex(0x27352a);
+        look.wet = 1.0f;
+        look.water = Hex(0x4f9fa8), look.waterLight = Hex(0xbff7ef);
+        break;
+    case 3: // the sanctum: pale veined ashlar with gilded joints, little growth, warm gold light, dawn beyond
+        look = {{Hex(0x5a4e5e), Hex(0xa89aa8), Hex(0xe8dcd0), Hex(0xd9a441)}, Hex(0x5f7a4a), Hex(0xc8d890), Hex(0x8a7a9a)};
+        look.joints = Joints::Ashlar;
+        look.wallShade = 0.5f;
+        look.growth = 0.55f;
+        look.glow = Hex(0xffc860), look.glowCore = Hex(0xffe8b0), look.glowPale = Hex(0xfff8e8), look.glowDeep = Hex(0xc07a20);
+        look.skyHigh = Hex(0x4a3a78), look.skyLow = Hex(0xf0a070);
+        look.wood = Hex(0x4a3a2a);
+        look.inlay = Hex(0xe8c060, 0.85f);
+        look.water = Hex(0x8fb0d0), look.waterLight = Hex(0xfff0d8);
+        break;
+    default: break;
+    }
+    return look;
 }
 
-// Masonry colour at tile position (x, y): two courses of bricks per tile, offset by half a brick.
+// Rough stones that repeat every tile: nearest and second-nearest points of a jittered 3 × 3 grid
+// whose cells wrap at the tile's edge.
+Cells TileStones(float x, float y, uint32_t seed)
+{
+    const int n = 3;
+    float gx = x / T * n, gy = y / T * n;
+    int ix = int(std::floor(gx)), iy = int(std::floor(gy));
+    Cells c{9.0f, 9.0f, 0};
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i)
+        {
+            uint32_t cx = uint32_t(((ix + i) % n + n) % n), cy = uint32_t(((iy + j) % n + n) % n);
+            float px = float(ix + i) + 0.2f + 0.6f * Random01(cx, cy, seed);
+            float py = float(iy + j) + 0.2f + 0.6f * Random01(cx, cy, seed + 7u);
+            float d = Length(px - gx, py - gy);
+            if (d < c.f1) { c.f2 = c.f1; c.f1 = d; c.id = Hash(cx, cy, seed); }
+            else if (d < c.f2) c.f2 = d;
+        }
+    return c;
+}
+
+// Where a stone of the pattern sits: distance to its joint in pixels, a per-stone number and the
+// distances to its top and left edges (for the lit lips).
+struct Stone
+{
+    float edge, tone, fromTop, fromLeft, toBottom, toRight;
+    int course;
+};
+
+Stone StoneAt(const Look& look, float x, float y, uint32_t seed)
+{
+    switch (look.joints)
+    {
+    case Joints::Rubble:
+    {
+        Cells cell = TileStones(x, y, seed + 31u);
+        float edge = (cell.f2 - cell.f1) * T / 3.0f * 0.5f;
+        float lip = edge * 1.4f;
+        return {edge, Random01(cell.id), lip, lip, lip * 0.8f, lip * 0.8f, int(cell.id & 1)};
+    }
+    case Joints::Flags:
+    {
+        // Square flags of half a tile, aligned: a cistern's lining.
+        float bx = std::fmod(x + 640.0f, 32.0f), by = std::fmod(y + 640.0f, 32.0f);
+        int course = int(std::floor(y / 32.0f)), column = int(std::floor(x / 32.0f));
+        float edge = std::min({bx, 32.0f - bx, by, 32.0f - by});
+        return {edge, Random01(uint32_t(course & 1), uint32_t(column & 1), seed + 5u), by, bx, 32.0f - by, 32.0f - bx, course};
+    }
+    case Joints::Ashlar:
+    case Joints::Bricks:
+    default:
+    {
+        // Two courses a tile, offset by half a block; ashlar blocks are a full tile long and shallow-jointed.
+        int course = int(std::floor(y / 32.0f));
+        float offset = (course & 1) ? 32.0f : 0.0f;
+        float bx = std::fmod(x + offset + 640.0f, 64.0f), by = std::fmod(y + 640.0f, 32.0f);
+        float edge = std::min({bx, 64.0f - bx, by, 32.0f - by});
+        return {edge, Random01(uint32_t(course & 1), seed, 77u), by, bx, 32.0f - by, 64.0f - bx, course};
+    }
+    }
+}
+
+// Masonry colour at tile position (x, y); the joints follow the look, every pattern repeating each tile.
 Rgba Masonry(const Look& look, float x, float y, uint32_t seed, bool wall)
 {
-    int course = int(std::floor(y / 32.0f));
-    float offset = (course & 1) ? 32.0f : 0.0f;
-    float bx = std::fmod(x + offset + 640.0f, 64.0f), by = std::fmod(y + 640.0f, 32.0f);
-    float edge = std::min({bx, 64.0f - bx, by, 32.0f - by});
+    Stone st = StoneAt(look, x, y, seed);
     float n = TileFbm(x / T, y / T, 2, 5, seed) * 0.5f + 0.5f;
     float fine = TileFbm(x / T, y / T, 8, 2, seed + 3u) * 0.5f + 0.5f;
     const Palette& p = look.stone;
     Rgba c = Mix(p.dark, p.mid, Smooth(0.2f, 0.6f, n));
     c = Mix(c, p.light, Smooth(0.55f, 0.95f, n * 0.7f + fine * 0.35f) * 0.7f);
-    c = Scale(c, 0.92f + 0.16f * Random01(uint32_t(course & 1), seed, 77u));
-    // Each brick is lit from the upper left: bright top and left lips, dark bottom and right.
-    float lip = Smooth(5.0f, 1.5f, bx) * 0.18f + Smooth(5.0f, 1.5f, by) * 0.22f;
-    float dip = Smooth(5.0f, 1.5f, 64.0f - bx) * 0.2f + Smooth(5.0f, 1.5f, 32.0f - by) * 0.28f;
+    if (look.joints == Joints::Ashlar)
+    {
+        // Veined stone: thin dark veins wandering across the blocks.
+        float vein = 1.0f - std::fabs(TileFbm(x / T, y / T, 3, 3, seed + 13u));
+        c = Mix(c, Scale(p.mid, 0.7f), Smooth(0.9f, 0.98f, vein) * 0.35f);
+    }
+    c = Scale(c, look.joints == Joints::Flags ? 0.82f + 0.3f * st.tone : 0.92f + 0.16f * st.tone);
+    // Each stone is lit from the upper left: bright top and left lips, dark bottom and right.
+    float lip = Smooth(5.0f, 1.5f, st.fromLeft) * 0.18f + Smooth(5.0f, 1.5f, st.fromTop) * 0.22f;
+    float dip = Smooth(5.0f, 1.5f, st.toRight) * 0.2f + Smooth(5.0f, 1.5f, st.toBottom) * 0.28f;
     c = Scale(c, 1.0f + lip - dip);
-    float mortar = 1.0f - Smooth(0.6f, 2.2f, edge);
+    float mortar = 1.0f - Smooth(0.6f, 2.2f, st.edge);
+    if (look.joints == Joints::Ashlar) mortar *= 0.7f;
     c = Mix(c, Scale(p.dark, 0.55f), mortar);
-    if (wall) c = Mix(Scale(c, 0.42f), Scale(look.wallTint, 0.3f), 0.35f);
+    if (look.inlay.a > 0.0f) c = Mix(c, look.inlay, (1.0f - Smooth(0.3f, 1.2f, st.edge)) * look.inlay.a);
+    if (look.wet > 0.0f)
+    {
+        // Water runs down the lining in streaks that darken and gloss the stone.
+        float streak = TileFbm(x / T, 0.5f, 6, 2, seed + 21u) * 0.5f + 0.5f;
+        float run = Smooth(0.55f, 0.8f, streak) * (0.6f + 0.4f * (TileFbm(x / T, y / T, 2, 2, seed + 22u) * 0.5f + 0.5f));
+        c = Mix(c, Scale(c, 0.6f), run * 0.6f * look.wet);
+        c = Mix(c, look.waterLight, run * Smooth(0.6f, 0.95f, fine) * 0.25f * look.wet);
+    }
+    if (wall) c = Mix(Scale(c, look.wallShade), Scale(look.wallTint, 0.3f), 0.35f);
     return c;
 }
 
@@ -147,8 +267,8 @@ void SolidPiece(Canvas& c, const Tile& t, const Look& look, uint32_t seed, bool 
         Mask rune = Mask::FromSdf(c.Width(), c.Height(), [&](float x, float y) {
             return std::min(SdRing(x, y, 32, 32, 11, 2.2f), SdSegment(x, y, 32, 18, 32, 46, 1.3f));
         });
-        OuterGlow(c, rune, 4, Hex(0x4fd6c0, 0.5f));
-        c.Paint(rune, [](float, float) { return Hex(0x7ff0e0, 0.9f); });
+        OuterGlow(c, rune, 4, WithAlpha(look.glow, 0.5f));
+        c.Paint(rune, [&](float, float) { return WithAlpha(look.glowCore, 0.9f); });
     }
     if (t.style == 5 && !wall)
         for (int i = 0; i < 3; ++i)
@@ -157,11 +277,11 @@ void SolidPiece(Canvas& c, const Tile& t, const Look& look, uint32_t seed, bool 
             FillShape(c, rx - 14, 0, rx + 14, T, [&](float x, float y) {
                 float wob = std::sin(y * 0.18f + i * 2.0f) * 5.0f;
                 return SdSegment(x, y, rx + wob, 0, rx + std::sin(i * 3.0f) * 8, T * (0.6f + 0.12f * i), 2.2f - y * 0.02f);
-            }, [](float, float) { return Hex(0x3a2414); });
+            }, [&](float, float) { return Scale(look.wood, 0.9f); });
         }
     if (!(t.open & Top) || wall) return;
     // Moss cap with grass blades standing on it.
-    float amount = t.style == 3 ? 1.6f : 1.0f;
+    float amount = (t.style == 3 ? 1.6f : 1.0f) * look.growth;
     Mask cap = shape;
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < c.Width(); ++x)
@@ -253,7 +373,7 @@ void Decor(Canvas& c, const Tile& t, const Look& look, uint32_t seed)
             float rx = 8.0f + i * 16.0f, len = (t.style ? 50.0f : 30.0f) + 12.0f * Random01(uint32_t(i), seed, 95u);
             FillShape(c, rx - 14, 0, rx + 14, len + 4, [&](float x, float y) {
                 return SdSegment(x, y, rx, 0, rx + std::sin(y * 0.15f + i) * 6.0f, len, 2.8f * (1.0f - y / (len + 8)));
-            }, [](float, float) { return Hex(0x3d2a1a); });
+            }, [&](float, float) { return look.wood; });
         }
         break;
     case Kind::Rubble:
@@ -273,7 +393,7 @@ void Decor(Canvas& c, const Tile& t, const Look& look, uint32_t seed)
         Mask m = Mask::FromSdf(c.Width(), c.Height(), [&](float x, float y) { return SdPolygon(x, y, p) - 1.0f; });
         c.Paint(m, [&](float x, float y) { return Scale(Masonry(look, x * 0.5f, y * 2.0f, seed, false), 1.0f - y / 140.0f); });
         Bevel(c, m, 3, 0.3f, 0.6f);
-        Dab(c, 32.5f, len + 2.0f, 1.8f, Hex(0x9fe8ff, 0.8f));
+        Dab(c, 32.5f, len + 2.0f, 1.8f, WithAlpha(look.waterLight, 0.8f));
         break;
     }
     case Kind::Cobweb:
@@ -295,15 +415,15 @@ void Decor(Canvas& c, const Tile& t, const Look& look, uint32_t seed)
             float mx = 14.0f + i * 17.0f, h = 10.0f + 8.0f * Random01(uint32_t(i), seed, 111u), r = 6.0f + 3.0f * (i % 2);
             FillShape(c, mx - 3, T - h, mx + 3, T, [&](float x, float y) { return SdSegment(x, y, mx, T - 1, mx, T - h, 1.6f); },
                       [](float, float) { return Hex(0xe0d6c0); });
-            Dab(c, mx, T - h, r * 1.3f, Hex(0x5ff5dd, 0.35f));
+            Dab(c, mx, T - h, r * 1.3f, WithAlpha(look.glow, 0.35f));
             FillShape(c, mx - r - 2, T - h - r, mx + r + 2, T - h + 2, [&](float x, float y) {
                 return std::max(SdCircle(x, y, mx, T - h + 1, r), y - (T - h + 1));
-            }, [&](float, float y) { return Mix(Hex(0x9ff8ea), Hex(0x2a8f8a), Clamp01((y - (T - h - r)) / r)); });
+            }, [&](float, float y) { return Mix(look.glowCore, look.glowDeep, Clamp01((y - (T - h - r)) / r)); });
         }
         break;
     case Kind::Crystal:
     {
-        Dab(c, 32, 44, 22, Hex(0x4fd6c0, 0.35f));
+        Dab(c, 32, 44, 22, WithAlpha(look.glow, 0.35f));
         for (int i = 0; i < 3; ++i)
         {
             float a = -0.5f + i * 0.5f, len = i == 1 ? 38.0f : 24.0f;
@@ -311,13 +431,13 @@ void Decor(Canvas& c, const Tile& t, const Look& look, uint32_t seed)
             float tx = bx + std::sin(a) * len, ty = by - std::cos(a) * len;
             std::vector<Vec2> p = {{bx - 5, by}, {bx + 5, by}, {tx + 3, ty + 6}, {tx, ty}, {tx - 3, ty + 6}};
             Mask m = Mask::FromSdf(c.Width(), c.Height(), [&](float x, float y) { return SdPolygon(x, y, p); });
-            c.Paint(m, [&](float x, float y) { return Mix(Hex(0xe6fffb), Hex(0x1c9e8c), Clamp01((x - tx) / 10.0f + 0.5f + (y - ty) / 80.0f)); });
+            c.Paint(m, [&](float x, float y) { return Mix(look.glowPale, look.glowDeep, Clamp01((x - tx) / 10.0f + 0.5f + (y - ty) / 80.0f)); });
         }
         break;
     }
     case Kind::Puddle:
         FillShape(c, 4, T - 10, T - 4, T, [&](float x, float y) { return SdRoundBox(x, y, 32, T - 4, 26, 3.5f, 3.5f); },
-                  [&](float x, float) { return Mix(Hex(0x6fa8c8, 0.8f), Hex(0xcfefff, 0.9f), Smooth(20, 40, x)); });
+                  [&](float x, float) { return Mix(WithAlpha(look.water, 0.8f), WithAlpha(look.waterLight, 0.9f), Smooth(20, 40, x)); });
         break;
     case Kind::Ivy:
         for (int i = 0; i < 16; ++i)
@@ -372,7 +492,7 @@ void Architecture(Canvas& c, const Tile& t, const Look& look, uint32_t seed)
             if (t.kind == Kind::WindowMid) return SdRoundBox(x, y, 32, 32, 18, 40, 0);
             return std::min(SdCircle(x, y, 32, 40, 18), SdRoundBox(x, y, 32, 56, 18, 16, 0));
         });
-        c.Paint(hole, [&](float, float y) { return Mix(Hex(0x0b1026), Hex(0x1d2a4f), y / T); });
+        c.Paint(hole, [&](float, float y) { return Mix(look.skyHigh, look.skyLow, y / T); });
         Bevel(c, hole, 4, 0.0f, 0.7f);
         break;
     }
@@ -424,8 +544,8 @@ void PaintTileset(Canvas& c, PaintContext& ctx)
                 Mask rune = Mask::FromSdf(cell.Width(), cell.Height(), [&](float x, float y) {
                     return std::min(SdRing(x, y, 32, 32, 12, 2.0f), std::min(SdSegment(x, y, 20, 32, 44, 32, 1.2f), SdSegment(x, y, 32, 20, 32, 44, 1.2f)));
                 });
-                OuterGlow(cell, rune, 5, Hex(0x4fd6c0, 0.4f));
-                cell.Paint(rune, [](float, float) { return Hex(0x6fe0d0, 0.7f); });
+                OuterGlow(cell, rune, 5, WithAlpha(look.glow, 0.4f));
+                cell.Paint(rune, [&](float, float) { return WithAlpha(Mix(look.glow, look.glowCore, 0.5f), 0.7f); });
             }
             break;
         case Kind::PillarCap: case Kind::PillarShaft: case Kind::PillarBase: case Kind::WindowTop: case Kind::WindowMid:

@@ -1,24 +1,24 @@
 #!/usr/bin/env python3
-"""Authoring aid for the game's rooms: builds the Tiled JSON maps (60 x 34 tiles of
-64 pixels, external tileset), the level object files under Assets/Levels and the
-spawns of Assets/Json/LevelList.json from the room blueprints below. A room fills
-the 1920 x 1080 view: 1920 x 1088 world units, a tile being 32 units.
+"""Authoring aid for the game's rooms: builds the Tiled JSON maps (34 tiles of 64
+pixels high, 60 wide for a room that fills the 1920 x 1080 view; external
+tilesets), the level object files under Assets/Levels and the rooms' entries of
+Assets/Json/LevelList.json from the room blueprints of the rooms_*.py modules
+beside this file (blueprint.py holds what they build with). A tile is 32 world units.
+
+    tools/levelsketch/levelsketch.py [--show] [--room NAME ...] [ROOT]
 
 Each room is drawn at full size: a list of rectangles painted in order onto open
 air (later ones over earlier ones, "." carving openings), each (char, first column, first row, last column, last row), row 0 at the top.
   #  solid rock (autotiled, collides)       =  thin stone platform (collides)
   |  background pillar                      W  window in the ruin wall
   c  hanging chain                          s  wall sconce
-  .  open air (ruin wall behind)
+  .  open air (ruin wall behind)            " " open air, no wall (the sky behind shows)
 Edges, tops, corners and decorations (grass, ferns, vines, stalactites, cobwebs,
 ivy...) are chosen per tile from the neighbours and a hash, so no two stretches
-of wall look alike. Run with --show to print the rooms as text.
-
-Measures the rooms are built around (world units): the player's body is 80 tall,
-his plain jump rises about 128 (4 tiles), a box is 64 (2 tiles) and a door 128.
-A ledge 5 tiles up is out of a plain jump's reach and within reach from a box.
-Objects are listed per room in cells: (name, column, bottom row).
+of wall look alike. --show prints the rooms as text; --room writes only the rooms named.
 """
+import glob
+import importlib
 import json
 import os
 import re
@@ -86,10 +86,10 @@ def patches(c, r, seed, cell=9):
     return top + (bottom - top) * fy
 
 
-def draw(blueprint):
-    grid = [["."] * W for _ in range(H)]
+def draw(blueprint, width=W):
+    grid = [["."] * width for _ in range(H)]
     for ch, c0, r0, c1, r1 in blueprint:
-        assert 0 <= c0 <= c1 < W and 0 <= r0 <= r1 < H, (ch, c0, r0, c1, r1)
+        assert 0 <= c0 <= c1 < width and 0 <= r0 <= r1 < H, (ch, c0, r0, c1, r1)
         for r in range(r0, r1 + 1):
             for c in range(c0, c1 + 1):
                 grid[r][c] = ch
@@ -99,9 +99,10 @@ def draw(blueprint):
 class Room:
     def __init__(self, grid, seed):
         self.grid, self.seed = grid, seed
+        self.w = len(grid[0])
 
     def at(self, c, r):
-        if c < 0 or c >= W or r < 0 or r >= H:
+        if c < 0 or c >= self.w or r < 0 or r >= H:
             return "#"  # the map's edge continues the rock
         return self.grid[r][c]
 
@@ -213,11 +214,12 @@ class Room:
         return VINE_TOP if k == 0 else VINE_END if k == length - 1 else VINE_MID
 
     def layers(self):
-        ground, back, decor = [0] * (W * H), [0] * (W * H), [0] * (W * H)
+        w = self.w
+        ground, back, decor = [0] * (w * H), [0] * (w * H), [0] * (w * H)
         for r in range(H):
-            for c in range(W):
-                ch, i = self.grid[r][c], r * W + c
-                back[i] = self.wall(c, r) + 1
+            for c in range(w):
+                ch, i = self.grid[r][c], r * w + c
+                back[i] = 0 if ch == " " else self.wall(c, r) + 1  # " ": no wall, what is behind shows
                 if ch == "#":
                     ground[i] = self.rock(c, r) + 1
                 elif ch == "=":
@@ -228,50 +230,42 @@ class Room:
         return [("Background", back, False), ("Decor", decor, False), ("Ground", ground, True)]
 
 
-def tiled_map(grid, seed):
+def tiled_map(grid, seed, tileset="Ruins"):
     layers = []
+    width = len(grid[0])
     for n, (name, data, solid) in enumerate(Room(grid, seed).layers(), start=1):
         layer = {"data": data, "height": H, "id": n, "name": name, "opacity": 1,
-                 "type": "tilelayer", "visible": True, "width": W, "x": 0, "y": 0}
+                 "type": "tilelayer", "visible": True, "width": width, "x": 0, "y": 0}
         if solid:
             layer["properties"] = [{"name": "Solid", "type": "bool", "value": True}]
         layers.append(layer)
     return {"compressionlevel": -1, "height": H, "infinite": False, "layers": layers,
             "nextlayerid": len(layers) + 1, "nextobjectid": 1, "orientation": "orthogonal",
             "renderorder": "right-down", "tiledversion": TILED, "tileheight": TILE,
-            "tilesets": [{"firstgid": 1, "source": "Tilesets/Ruins.tsj"}], "tilewidth": TILE,
-            "type": "map", "version": "1.10", "width": W}
+            "tilesets": [{"firstgid": 1, "source": "Tilesets/%s.tsj" % tileset}], "tilewidth": TILE,
+            "type": "map", "version": "1.10", "width": width}
 
 
-TILESET = {"columns": 8, "image": "../../Textures/Tiles/TilesetRuins.png", "imageheight": 512,
-           "imagewidth": 512, "margin": 0, "name": "Ruins", "spacing": 0, "tilecount": 64,
-           "tiledversion": TILED, "tileheight": TILE, "tilewidth": TILE, "type": "tileset", "version": "1.10"}
-
-# Object sizes in tiles (width, height) and depth: placement is by the bottom-left cell.
-# Tile layers draw at depth 3 and the ruin wall fills every cell, so whatever
-# should be seen sits at depth 4 or more.
-SIZES = {"Box": (2, 2, 4), "Door": (1, 4, 4), "Button": (2, 1, 4), "RoomGoal": (1, 4, 4),
-         "Torch": (1, 2, 4), "TorchLight": (1, 2, 4.2),
-         "Tutorial Trigger": (4, 4, 4), "TutorialHint": (2, 2, 4.5), "InvisibleWall": (1, 4, 4)}
+# One frame layout, four looks (tools/imagegen paints them).
+TILESETS = ("Ruins", "Cave", "Cistern", "Sanctum")
 
 
-def place(name, col, bottom):
-    w, h, z = SIZES[name]
-    x = X0 + (col + w / 2) * UNIT
-    y = Y0 - (bottom + 1) * UNIT + h * UNIT / 2
-    return [round(x, 2), round(y, 2), z]
+def tileset_json(name):
+    return {"columns": 8, "image": "../../Textures/Tiles/Tileset%s.png" % name, "imageheight": 512,
+            "imagewidth": 512, "margin": 0, "name": name, "spacing": 0, "tilecount": 64,
+            "tiledversion": TILED, "tileheight": TILE, "tilewidth": TILE, "type": "tileset", "version": "1.10"}
 
 
 def object_json(items):
-    """items: ("single", name, col, row, extra) or ("group", label, [singles])."""
-    def one(name, col, row, extra):
-        body = {"Position": place(name, col, row)}
+    """items: ("single", name, [x, y, z], None, extra) or ("group", label, [singles])."""
+    def one(name, position, _, extra):
+        body = {"Position": position}
         body.update(extra or {})
         return json.dumps(name) + ": " + json.dumps(body)
     out = []
     for item in items:
         if item[0] == "group":
-            inner = ",\n        ".join(one(*m) for m in item[2])
+            inner = ",\n        ".join(one(*m[1:]) for m in item[2])
             out.append(json.dumps(item[1]) + ": {\n        \"IsGroup\": true,\n        " + inner + "\n    }")
         else:
             out.append(one(*item[1:]))
@@ -279,119 +273,42 @@ def object_json(items):
     return "{\n    " + ",\n    ".join(out) + "\n}\n"
 
 
-def spawn(col, bottom):
-    """The player's centre, standing on the floor whose top is below row `bottom`."""
-    return [round(X0 + (col + 0.5) * UNIT, 2), round(Y0 - (bottom + 1) * UNIT + 40, 2), 5.0]
+def load_rooms():
+    """Every engineer's rooms live in a module of their own, rooms_*.py beside this file."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, here)
+    rooms, following = {}, {}
+    for file in sorted(glob.glob(os.path.join(here, "rooms_*.py"))):
+        module = importlib.import_module(os.path.basename(file)[:-3])
+        rooms.update(module.ROOMS.rooms)
+        following.update(module.ROOMS.next)
+    return rooms, following
 
 
-def torch(col, bottom, emission=None):
-    light = {"EmissionLevel": emission} if emission else None
-    return [("single", "Torch", col, bottom, None), ("single", "TorchLight", col, bottom, light)]
-
-
-# Every room's shell: a two-tile ceiling and side walls.
-def shell(floor_row):
-    return [("#", 0, 0, 59, 1), ("#", 0, floor_row, 59, 33), ("#", 0, 0, 1, 33), ("#", 58, 0, 59, 33)]
-
-
-ROOMS = {
-    # A pillared hall under the menu; the character idles in the middle.
-    "MainMenu": {
-        "seed": 11,
-        "blueprint": shell(24) + [
-            ("#", 2, 2, 7, 2), ("#", 2, 3, 3, 4), ("#", 52, 2, 57, 2), ("#", 56, 3, 57, 4),
-            ("#", 22, 2, 37, 2), ("#", 26, 3, 33, 3),
-            ("|", 9, 2, 9, 23), ("|", 50, 2, 50, 23), ("|", 20, 3, 20, 23), ("|", 39, 3, 39, 23),
-            ("W", 14, 6, 14, 11), ("W", 45, 6, 45, 11), ("W", 28, 6, 28, 12), ("W", 31, 6, 31, 12),
-            ("c", 25, 3, 25, 15), ("c", 34, 3, 34, 15), ("=", 24, 16, 35, 16),
-            ("#", 2, 22, 4, 23), ("#", 55, 21, 57, 23), ("#", 56, 19, 57, 20),
-            ("s", 5, 16, 5, 16), ("s", 54, 15, 54, 15)],
-        "objects": torch(16, 23) + torch(43, 23),
-        "spawn": (29, 23),
-    },
-    # Push the box right against the ledge (5 tiles up) and climb over it to the exit.
-    "Level 01": {
-        "seed": 21,
-        "blueprint": shell(28) + [
-            ("#", 56, 0, 59, 17), ("#", 44, 23, 59, 27),
-            ("#", 2, 2, 9, 2), ("#", 2, 3, 5, 3), ("#", 26, 2, 37, 3), ("#", 29, 4, 34, 4), ("#", 50, 2, 55, 3),
-            ("#", 2, 26, 3, 27),
-            ("=", 16, 12, 25, 12), ("|", 17, 13, 17, 27), ("|", 24, 13, 24, 27), ("|", 47, 9, 47, 22),
-            ("W", 8, 7, 8, 11), ("W", 31, 8, 31, 12), ("W", 52, 7, 52, 11),
-            ("c", 12, 2, 12, 7), ("c", 38, 2, 38, 9), ("s", 5, 19, 5, 19), ("s", 53, 17, 53, 17),
-            (".", 56, 18, 59, 22)],
-        "objects": [("single", "Box", 16, 27, None),
-                    ("single", "Tutorial Trigger", 9, 27, None),
-                    ("single", "TutorialHint", 10, 21, {"IsActive": False})] +
-                   torch(40, 27, 1.2) + torch(50, 22) +
-                   [("single", "RoomGoal", 59, 22, None)],
-        "spawn": (4, 27),
-        "exit": (18, 22),
-    },
-    # Enter on a high shelf, drop down; the box holds the button that opens the
-    # door under the wall hanging from the ceiling.
-    "Level 02": {
-        "seed": 31,
-        "blueprint": shell(28) + [
-            ("#", 0, 0, 3, 17), ("#", 0, 23, 7, 27), ("#", 56, 0, 59, 22),
-            ("#", 36, 2, 41, 23), ("#", 34, 2, 43, 4), ("#", 35, 5, 42, 5),
-            ("#", 4, 2, 9, 3), ("#", 50, 2, 55, 2), ("#", 8, 26, 9, 27),
-            ("=", 17, 14, 24, 14), ("c", 18, 2, 18, 13), ("c", 23, 2, 23, 13),
-            ("|", 46, 2, 46, 27), ("|", 53, 3, 53, 27),
-            ("W", 12, 8, 12, 12), ("W", 28, 8, 28, 12), ("W", 49, 9, 49, 14),
-            ("s", 31, 20, 31, 20), ("s", 44, 19, 44, 19),
-            (".", 0, 18, 3, 22), (".", 56, 23, 59, 27)],
-        "objects": [("single", "InvisibleWall", 0, 22, None), ("single", "Box", 24, 27, None),
-                    ("group", "Gate", [("Button", 14, 27, None), ("Door", 38, 27, None)])] +
-                   torch(6, 22) + torch(30, 27) + torch(50, 27) +
-                   [("single", "RoomGoal", 59, 27, None)],
-        "spawn": (2, 22),
-        "entrance": (18, 22),
-        "exit": (23, 27),
-    },
-    # The button is on an altar 5 tiles up: push the floor box against it to climb,
-    # then push the altar's box onto the button against the post.
-    "Level 03": {
-        "seed": 41,
-        "blueprint": shell(28) + [
-            ("#", 0, 0, 3, 22), ("#", 56, 0, 59, 22),
-            ("#", 24, 23, 37, 27), ("#", 36, 21, 37, 22),
-            ("#", 46, 2, 51, 23), ("#", 44, 2, 53, 4), ("#", 45, 5, 52, 5),
-            ("#", 4, 2, 11, 2), ("#", 4, 3, 6, 4), ("#", 24, 2, 37, 2),
-            ("=", 5, 14, 13, 14), ("|", 10, 15, 10, 27), ("|", 41, 6, 41, 27), ("|", 55, 6, 55, 22),
-            ("W", 29, 8, 29, 14), ("W", 32, 8, 32, 14), ("W", 17, 7, 17, 11),
-            ("c", 27, 3, 27, 11), ("c", 34, 3, 34, 11), ("s", 21, 19, 21, 19), ("s", 43, 18, 43, 18),
-            (".", 0, 23, 3, 27), (".", 56, 23, 59, 27)],
-        "objects": [("single", "InvisibleWall", 0, 27, None),
-                    ("single", "Box", 12, 27, None), ("single", "Box", 27, 22, None),
-                    ("group", "Gate", [("Button", 34, 22, None), ("Door", 48, 27, None)])] +
-                   torch(19, 27) + torch(53, 27) +
-                   [("single", "RoomGoal", 59, 27, None)],
-        "spawn": (3, 27),
-        "entrance": (23, 27),
-    },
-}
-NEXT = {"Level 01": "Level 02", "Level 02": "Level 03"}
-
-
-def check_openings(grids):
+def check_openings(rooms, following, grids):
     """A room's exit on its right edge must meet the next room's entrance on its left."""
-    for name, following in NEXT.items():
-        right = [r for r in range(H) if grids[name][r][W - 1] not in SOLID_CHARS]
-        left = [r for r in range(H) if grids[following][r][0] not in SOLID_CHARS]
-        assert right == left, f"{name} exits on rows {right}, {following} is entered on rows {left}"
-        first, last = ROOMS[name]["exit"]
+    for name, then in following.items():
+        if then not in grids:
+            continue  # not sketched yet
+        right = [r for r in range(H) if grids[name][r][-1] not in SOLID_CHARS]
+        left = [r for r in range(H) if grids[then][r][0] not in SOLID_CHARS]
+        assert right == left, f"{name} exits on rows {right}, {then} is entered on rows {left}"
+        first, last = rooms[name]["exit"]
         assert right == list(range(first, last + 1)), (name, right)
 
 
-def update_level_list(path):
+def update_level_list(path, rooms, following):
     with open(path) as f:
         levels = json.load(f)
-    for name, room in ROOMS.items():
-        levels[name]["Spawn"] = spawn(*room["spawn"])
-        if name in NEXT:
-            levels[name]["NextLevel"] = NEXT[name]
-            levels[name]["TransitDirection"] = 0  # every exit leads right
+    for name, room in rooms.items():
+        file = name.replace(" ", "")
+        level = levels.setdefault(name, {"Tiled": "Assets/Levels/" + file + ".tmj",
+                                         "Objects": "Assets/Levels/Objects/" + file + ".json"})
+        level["Spawn"] = room["spawn"]
+        if name in following:
+            level["NextLevel"] = following[name]
+            level["TransitDirection"] = 0  # every exit leads right
+        level.update(room.get("level", {}))
     text = json.dumps(levels, indent=4)
     # Number arrays on one line, as the file is written by hand.
     text = re.sub(r"\[\s*([-0-9.,\s]+?)\s*\]", lambda m: "[" + ", ".join(m.group(1).split()).replace(",,", ",") + "]", text)
@@ -402,29 +319,36 @@ def update_level_list(path):
 def main(args):
     show = "--show" in args
     args = [a for a in args if a != "--show"]
+    # --room NAME (repeatable): write only these rooms and leave the others' files alone.
+    only = [args[i + 1] for i, a in enumerate(args) if a == "--room" and i + 1 < len(args)]
+    args = [a for i, a in enumerate(args) if a != "--room" and (i == 0 or args[i - 1] != "--room")]
     root = args[0] if args else os.path.join(os.path.dirname(__file__), "..", "..")
-    grids = {name: draw(room["blueprint"]) for name, room in ROOMS.items()}
-    check_openings(grids)
+    rooms, following = load_rooms()
+    grids = {name: draw(room["blueprint"], room.get("width", W)) for name, room in rooms.items()}
+    check_openings(rooms, following, grids)
+    if only:
+        rooms = {name: room for name, room in rooms.items() if name in only}
     if show:
-        for name, grid in grids.items():
+        for name in rooms:
             print(name)
-            print("\n".join(grid))
+            print("\n".join("".join(row) for row in grids[name]))
         return
     levels = os.path.join(root, "Assets", "Levels")
     os.makedirs(os.path.join(levels, "Tilesets"), exist_ok=True)
     os.makedirs(os.path.join(levels, "Objects"), exist_ok=True)
-    with open(os.path.join(levels, "Tilesets", "Ruins.tsj"), "w") as f:
-        json.dump(TILESET, f, indent=1)
-        f.write("\n")
-    for name, room in ROOMS.items():
+    for tileset in TILESETS:
+        with open(os.path.join(levels, "Tilesets", tileset + ".tsj"), "w") as f:
+            json.dump(tileset_json(tileset), f, indent=1)
+            f.write("\n")
+    for name, room in rooms.items():
         file = name.replace(" ", "")
         with open(os.path.join(levels, file + ".tmj"), "w") as f:
-            json.dump(tiled_map(grids[name], room["seed"]), f, separators=(",", ":"))
+            json.dump(tiled_map(grids[name], room["seed"], room.get("tileset", "Ruins")), f, separators=(",", ":"))
             f.write("\n")
         with open(os.path.join(levels, "Objects", file + ".json"), "w") as f:
             f.write(object_json(room["objects"]))
-        print(name, "spawn", spawn(*room["spawn"]))
-    update_level_list(os.path.join(root, "Assets", "Json", "LevelList.json"))
+        print(name, "spawn", room["spawn"])
+    update_level_list(os.path.join(root, "Assets", "Json", "LevelList.json"), rooms, following)
 
 
 if __name__ == "__main__":

@@ -1,13 +1,15 @@
 // Plays an input replay through the whole game, headless, and tells what it
 // did; or records one by playing in the game's window.
 //
-//   replay play FILE [--shots DIR] [--every N] [--home DIR] [--verbose] [--game DIR]
+//   replay play FILE [--shots DIR] [--every N] [--width W] [--trace N] [--home DIR] [--verbose] [--game DIR]
 //   replay record FILE --room NAME [--game DIR]
 //
 // play prints a few lines (frames run, the room reached, the player, the
 // clone, a hash of every transform) and exits 1 when the file's expectation is
 // not met. --shots writes a small screenshot every N frames (60 unless said)
-// through a real window. --home runs the game with DIR as its home folder and
+// through a real window, at most W pixels wide (480 unless said). --trace
+// prints every N frames where the player, the clone and the view are, for
+// writing a replay by hand. --home runs the game with DIR as its home folder and
 // keeps it: what the run wrote (settings, a telemetry report, achievements) is
 // then in DIR/Documents/Kestrow/Varnhold/. record opens the game in the room and, when the
 // window is closed, writes what was played, with what it reached as its
@@ -16,6 +18,8 @@
 //
 // The game runs in its game folder (the one beside this tool's folder, or
 // --game); its own output is held back unless --verbose.
+#include "core/CameraList.h"
+#include "core/Engine.h"
 #include "core/Replay.h"
 #include "platform/OutputRedirect.h"
 #include "platform/RunEnvironment.h"
@@ -38,11 +42,14 @@ constexpr int ExitMet = 0, ExitUnmet = 1, ExitBadInput = 2;
 struct Arguments {
     std::string command, file, shots, room, game, home;
     int every = 60;
+    int width = 480;
+    int trace = 0;
     bool verbose = false;
 };
 
 int Usage() {
-    std::printf("usage: replay play FILE [--shots DIR] [--every N] [--home DIR] [--verbose] [--game DIR]\n"
+    std::printf("usage: replay play FILE [--shots DIR] [--every N] [--width W] [--trace N] [--home DIR] [--verbose]\n"
+                "                   [--game DIR]\n"
                 "       replay record FILE --room NAME [--game DIR]\n");
     return ExitBadInput;
 }
@@ -61,6 +68,10 @@ bool Parse(int argc, char** argv, Arguments& a) {
             a.shots = argv[++i];
         else if (flag == "--every" && hasValue)
             a.every = std::atoi(argv[++i]);
+        else if (flag == "--width" && hasValue)
+            a.width = std::atoi(argv[++i]);
+        else if (flag == "--trace" && hasValue)
+            a.trace = std::atoi(argv[++i]);
         else if (flag == "--room" && hasValue)
             a.room = argv[++i];
         else if (flag == "--game" && hasValue)
@@ -70,7 +81,8 @@ bool Parse(int argc, char** argv, Arguments& a) {
         else
             return false;
     }
-    bool play = a.command == "play" && a.room.empty() && a.every > 0;
+    bool play = a.command == "play" && a.room.empty() && a.every > 0 && a.width >= 16 && a.width <= 16384 &&
+                a.trace >= 0;
     bool record = a.command == "record" && !a.room.empty() && a.shots.empty() && a.home.empty();
     return play || record;
 }
@@ -126,6 +138,19 @@ void PrintExpectation(const ReplayExpectation& e) {
         std::printf("expects corruption stage %d\n", e.corruption);
 }
 
+// Where things are after `frame`: room, player, clone and view, in world units.
+std::string TraceLine(uint64_t frame) {
+    ReplayFacts facts = ReadReplayFacts();
+    Camera* view = GetEngine().cameras ? GetEngine().cameras->View() : nullptr;
+    char line[256];
+    int n = std::snprintf(line, sizeof(line), "frame %" PRIu64 " %s: player %.1f, %.1f; view %.1f, %.1f", frame,
+                          facts.room.c_str(), facts.playerPosition.x, facts.playerPosition.y,
+                          view ? view->position.x : 0.0f, view ? view->position.y : 0.0f);
+    if (facts.cloneOut && n > 0 && n < int(sizeof(line)))
+        std::snprintf(line + n, sizeof(line) - n, "; clone %.1f, %.1f", facts.clonePosition.x, facts.clonePosition.y);
+    return line;
+}
+
 int Play(const Arguments& a, const std::string& file) {
     Replay replay;
     std::string error;
@@ -134,11 +159,17 @@ int Play(const Arguments& a, const std::string& file) {
     ReplayPlayOptions options;
     options.shotsFolder = a.shots;
     options.every = a.every;
+    options.shotWidth = a.width;
     options.home = a.home;
     ReplayOutcome outcome;
     bool ran = false;
     {
         QuietOutput quiet(!a.verbose);
+        if (a.trace > 0)
+            options.afterFrame = [&](uint64_t frame) {
+                if (frame % a.trace == 0)
+                    quiet.Say(TraceLine(frame));
+            };
         ran = PlayReplay(replay, options, outcome, error);
     }
     if (!ran)
