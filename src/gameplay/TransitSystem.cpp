@@ -29,6 +29,7 @@
 #include "platform/spine/Skeleton.h"
 #include "platform/spine/SkeletonData.h"
 #include "platform/spine/TrackEntry.h"
+#include "platform/StableMath.h"
 #include "render/Graphics.h"
 #include "render/LightingSystem.h"
 #include "render/ParticleEmitter.h"
@@ -456,7 +457,7 @@ void TransitSystem::GauntletSequence(FrameTimeSource& source, Entity who, Entity
     Vec3 aim{pedestalX, baseY, 0};
     Phase(source, seconds, [&](float t, float) {
         float s = seconds > 0 ? t / seconds : 1;
-        aim = {pedestalX, baseY + 45 * std::tan((s - 0.5f) * 2.2f), 0};
+        aim = {pedestalX, baseY + 45 * stable::Tan((s - 0.5f) * 2.2f), 0};
         Pose(who, &aim, {1.5f, 2.5f * (s - 0.5f)});
     });
 

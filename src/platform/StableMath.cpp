@@ -127,6 +127,8 @@ float Sin(float x) { return static_cast<float>(SinCos(x, false)); }
 
 float Cos(float x) { return static_cast<float>(SinCos(x, true)); }
 
+float Tan(float x) { return static_cast<float>(SinCos(x, false) / SinCos(x, true)); }
+
 float Atan2(float y, float x) { return static_cast<float>(Atan2Double(y, x)); }
 
 float Acos(float x) {

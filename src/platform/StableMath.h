@@ -9,6 +9,7 @@
 namespace stable {
 float Sin(float x);
 float Cos(float x);
+float Tan(float x);
 float Atan2(float y, float x);
 float Acos(float x);
 float Pow(float base, float exponent);

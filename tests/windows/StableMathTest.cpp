@@ -28,6 +28,8 @@ TEST(StableMathTest, EveryPlatformComputesTheSameBits) {
         {"Sin(100.25)", stable::Sin(100.25f), 0xbe8df805},
         {"Cos(-3)", stable::Cos(-3.0f), 0xbf7d7026},
         {"Cos(10000)", stable::Cos(10000.0f), 0xbf73c074},
+        {"Tan(1.1)", stable::Tan(1.1f), 0x3ffb7d40},
+        {"Tan(-0.4)", stable::Tan(-0.4f), 0xbed8785b},
         {"Atan2(1, -2)", stable::Atan2(1.0f, -2.0f), 0x402b6374},
         {"Atan2(-0.3, 0.7)", stable::Atan2(-0.3f, 0.7f), 0xbecf4dfb},
         {"Acos(0.3)", stable::Acos(0.3f), 0x3fa20faf},
@@ -50,6 +52,7 @@ TEST(StableMathTest, AsAccurateAsTheLibraryOverASweep) {
         const float x = static_cast<float>(i) * 0.0137f;
         ExpectClose(stable::Sin(x), std::sin(static_cast<double>(x)), "Sin", x);
         ExpectClose(stable::Cos(x), std::cos(static_cast<double>(x)), "Cos", x);
+        ExpectClose(stable::Tan(x * 0.1f), std::tan(static_cast<double>(x * 0.1f)), "Tan", x * 0.1f);
         ExpectClose(stable::Atan2(x, 0.7f), std::atan2(static_cast<double>(x), 0.7), "Atan2", x);
         ExpectClose(stable::Atan2(-1.3f, x), std::atan2(-1.3, static_cast<double>(x)), "Atan2 over", x);
         const float unit = static_cast<float>(i) / 2000.0f;
