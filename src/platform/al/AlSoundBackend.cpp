@@ -39,13 +39,6 @@ const std::vector<SendEffect>& SendEffects() {
     return table;
 }
 
-float Param(const float* values, int count, int i, float fallback, float low, float high) {
-    float v = i < count ? values[i] : fallback;
-    return std::clamp(std::isfinite(v) ? v : fallback, low, high);
-}
-
-int Slot(VoiceId id) { return static_cast<int>(id & 0xFFFF); }
-uint32_t Generation(VoiceId id) { return static_cast<uint32_t>(id >> 16); }
 } // namespace
 
 std::unique_ptr<SoundBackend> CreateAlSoundBackend() {
@@ -170,11 +163,11 @@ void AlSoundBackend::QueuePiece(Voice& v, ALuint buffer, const std::vector<int16
 }
 
 AlSoundBackend::Voice* AlSoundBackend::Find(VoiceId id) {
-    int slot = Slot(id);
+    int slot = SlotOf(id);
     if (id < 0 || slot >= static_cast<int>(m_voices.size()))
         return nullptr;
     Voice& v = m_voices[slot];
-    return v.live && v.generation == Generation(id) ? &v : nullptr;
+    return v.live && v.generation == GenerationOf(id) ? &v : nullptr;
 }
 
 int AlSoundBackend::Play(SampleId sample, bool paused, VoiceId& voice) {
@@ -233,7 +226,7 @@ int AlSoundBackend::Play(SampleId sample, bool paused, VoiceId& voice) {
     }
     if (!paused)
         alSourcePlay(v.source);
-    voice = (static_cast<VoiceId>(v.generation) << 16) | (free - m_voices.begin());
+    voice = MakeVoiceId(static_cast<size_t>(free - m_voices.begin()), v.generation);
     return SoundOk;
 }
 
@@ -255,21 +248,16 @@ void AlSoundBackend::Finish(Voice& v) {
         v.feed.reset();
     }
     v.live = false;
-    v.generation = (v.generation + 1) & 0xFFFFFF;
+    v.Expire();
 }
 
-int AlSoundBackend::IsPlaying(VoiceId id, bool& playing) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Voice* v = Find(id);
-    playing = false;
-    if (!v)
-        return SoundOk; // finished voices are simply not playing
+bool AlSoundBackend::Sounding(VoiceState& voice) {
+    const Voice& v = static_cast<Voice&>(voice);
     ALint state = AL_STOPPED;
-    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
     // A voice made paused has never started: it is still a live voice. A stream
     // whose buffers ran dry before the worker came round has not ended either.
-    playing = state != AL_STOPPED || (v->feed && !v->feed->ended);
-    return SoundOk;
+    return state != AL_STOPPED || (v.feed && !v.feed->ended);
 }
 
 int AlSoundBackend::SetPaused(VoiceId id, bool paused) {
@@ -292,55 +280,18 @@ void AlSoundBackend::ApplyGain(Voice& v) {
     alSourcef(v.source, AL_GAIN, std::max(0.0f, v.volume * v.schedule.GainAt(m_clock->Now())));
 }
 
-int AlSoundBackend::SetVolume(VoiceId id, float volume) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    if (!std::isfinite(volume))
-        return SoundErrInvalidParam;
-    v->volume = std::max(0.0f, volume);
-    ApplyGain(*v);
-    return SoundOk;
-}
-
-int AlSoundBackend::GetVolume(VoiceId id, float& volume) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    volume = v->volume;
-    return SoundOk;
-}
-
-int AlSoundBackend::SetPan(VoiceId id, float pan) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    if (!std::isfinite(pan))
-        return SoundErrInvalidParam;
-    v->pan = std::clamp(pan, -1.0f, 1.0f);
-    float angle = v->pan * kHalfPi; // 0 ahead, +90 degrees right
-    if (v->stereo) {
+void AlSoundBackend::PanChanged(VoiceState& voice) {
+    const Voice& v = static_cast<Voice&>(voice);
+    float angle = v.pan * kHalfPi; // 0 ahead, +90 degrees right
+    if (v.stereo) {
         // Both channels move towards the side and close up as they get there.
-        float width = (kHalfPi / 3.0f) * (1.0f - std::fabs(v->pan));
+        float width = (kHalfPi / 3.0f) * (1.0f - std::fabs(v.pan));
         ALfloat angles[2] = {-angle + width, -angle - width}; // counter-clockwise positive
-        alSourcefv(v->source, AL_STEREO_ANGLES, angles);
+        alSourcefv(v.source, AL_STEREO_ANGLES, angles);
     } else {
         // A point on the unit circle: the panner keeps the power constant.
-        alSource3f(v->source, AL_POSITION, std::sin(angle), 0.0f, -std::cos(angle));
+        alSource3f(v.source, AL_POSITION, std::sin(angle), 0.0f, -std::cos(angle));
     }
-    return SoundOk;
-}
-
-int AlSoundBackend::Stop(VoiceId id) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    Finish(*v);
-    return SoundOk;
 }
 
 int AlSoundBackend::ApplyFilter(Voice& v) {
@@ -378,7 +329,7 @@ int AlSoundBackend::AddSendEffect(Voice& v, int32_t type, const float* values, i
     float wet = 1.0f;
     for (int i = 0; i < static_cast<int>(it->params.size()); ++i) {
         const EffectParam& p = it->params[i];
-        float value = Param(values, count, i, p.fallback, p.low, p.high);
+        float value = DspParam(values, count, i, p.fallback, p.low, p.high);
         if (p.param == AL_NONE)
             wet = value;
         else
@@ -403,22 +354,22 @@ int AlSoundBackend::AddDsp(VoiceId id, int32_t type, const float* values, int co
     int result = SoundOk;
     switch (type) {
     case DspPitch:
-        alSourcef(v->source, AL_PITCH, Param(values, count, 0, 1.0f, 0.05f, 10.0f));
+        alSourcef(v->source, AL_PITCH, DspParam(values, count, 0, 1.0f, 0.05f, 10.0f));
         break;
     case DspLowPass:
-        v->filterGains[1] = Param(values, count, 0, 1.0f, 0.0f, 1.0f);
-        v->filterGains[2] = Param(values, count, 1, 1.0f, 0.0f, 1.0f);
+        v->filterGains[1] = DspParam(values, count, 0, 1.0f, 0.0f, 1.0f);
+        v->filterGains[2] = DspParam(values, count, 1, 1.0f, 0.0f, 1.0f);
         result = ApplyFilter(*v);
         break;
     case DspHighPass:
-        v->filterGains[0] = Param(values, count, 0, 1.0f, 0.0f, 1.0f);
-        v->filterGains[2] = Param(values, count, 1, 1.0f, 0.0f, 1.0f);
+        v->filterGains[0] = DspParam(values, count, 0, 1.0f, 0.0f, 1.0f);
+        v->filterGains[2] = DspParam(values, count, 1, 1.0f, 0.0f, 1.0f);
         result = ApplyFilter(*v);
         break;
     case DspBandPass:
-        v->filterGains[0] = Param(values, count, 0, 1.0f, 0.0f, 1.0f);
-        v->filterGains[1] = Param(values, count, 1, 1.0f, 0.0f, 1.0f);
-        v->filterGains[2] = Param(values, count, 2, 1.0f, 0.0f, 1.0f);
+        v->filterGains[0] = DspParam(values, count, 0, 1.0f, 0.0f, 1.0f);
+        v->filterGains[1] = DspParam(values, count, 1, 1.0f, 0.0f, 1.0f);
+        v->filterGains[2] = DspParam(values, count, 2, 1.0f, 0.0f, 1.0f);
         result = ApplyFilter(*v);
         break;
     default:
@@ -456,52 +407,8 @@ int AlSoundBackend::Query(VoiceId id, VoiceQuery what, float& value) {
     return SoundOk;
 }
 
-int AlSoundBackend::GetClock(VoiceId id, uint64_t& clock) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!Find(id))
-        return SoundErrInvalidHandle;
-    clock = m_clock->Now();
-    return SoundOk;
-}
-
 int AlSoundBackend::GetSampleRate(int& rate) {
     rate = m_clock->Rate();
-    return SoundOk;
-}
-
-int AlSoundBackend::AddFadePoint(VoiceId id, uint64_t clock, float gain) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        Voice* v = Find(id);
-        if (!v)
-            return SoundErrInvalidHandle;
-        if (!std::isfinite(gain))
-            return SoundErrInvalidParam;
-        v->schedule.AddFadePoint(clock, std::max(0.0f, gain));
-        ApplyGain(*v);
-    }
-    m_wake.notify_all();
-    return SoundOk;
-}
-
-int AlSoundBackend::GetFadeGain(VoiceId id, float& gain) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    gain = v->schedule.GainAt(m_clock->Now());
-    return SoundOk;
-}
-
-int AlSoundBackend::SetStopClock(VoiceId id, uint64_t end) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        Voice* v = Find(id);
-        if (!v)
-            return SoundErrInvalidHandle;
-        v->schedule.SetStopClock(end);
-    }
-    m_wake.notify_all();
     return SoundOk;
 }
 

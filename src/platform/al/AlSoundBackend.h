@@ -6,9 +6,8 @@
 // A streamed sample (music) has no buffer of its own: each of its voices reads
 // the file through a few buffers that the worker refills as they are played,
 // decoding outside the lock.
-#include "platform/al/SoundBackend.h"
 #include "platform/al/SoundFile.h"
-#include "platform/al/VoiceSchedule.h"
+#include "platform/al/VoiceBackend.h"
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <atomic>
@@ -18,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-class AlSoundBackend : public SoundBackend {
+class AlSoundBackend : public VoiceBackend {
 public:
     static constexpr int kMaxVoices = 256;
     static constexpr int kStreamBuffers = 4;      // queued per streaming voice
@@ -31,19 +30,10 @@ public:
 
     int AddSample(SampleFile&& file, bool looping, SampleId& sample) override;
     int Play(SampleId sample, bool paused, VoiceId& voice) override;
-    int IsPlaying(VoiceId voice, bool& playing) override;
     int SetPaused(VoiceId voice, bool paused) override;
-    int SetVolume(VoiceId voice, float volume) override;
-    int GetVolume(VoiceId voice, float& volume) override;
-    int SetPan(VoiceId voice, float pan) override;
-    int Stop(VoiceId voice) override;
     int AddDsp(VoiceId voice, int32_t type, const float* values, int count) override;
     int Query(VoiceId voice, VoiceQuery what, float& value) override;
-    int GetClock(VoiceId voice, uint64_t& clock) override;
     int GetSampleRate(int& rate) override;
-    int AddFadePoint(VoiceId voice, uint64_t clock, float gain) override;
-    int GetFadeGain(VoiceId voice, float& gain) override;
-    int SetStopClock(VoiceId voice, uint64_t end) override;
     int Update() override;
     void Release() override;
 
@@ -66,14 +56,10 @@ private:
         std::vector<ALuint> empty;     // unqueued, waiting for data
         std::vector<std::vector<int16_t>> pieces; // decoded for them
     };
-    struct Voice {
+    struct Voice : VoiceState {
         ALuint source = 0;
-        uint32_t generation = 0;
         bool live = false;
         bool stereo = false;
-        float volume = 1.0f;
-        float pan = 0.0f;
-        VoiceSchedule schedule;
         ALuint filter = 0;                  // direct-path filter, made on first use
         float filterGains[3] = {1, 1, 1};   // low, high, overall
         std::vector<ALuint> slots, effects; // one per auxiliary send in use
@@ -82,6 +68,13 @@ private:
     };
 
     Voice* Find(VoiceId id); // null for a stale or unknown id
+    VoiceState* FindVoice(VoiceId id) override { return Find(id); }
+    uint64_t ClockNow() override { return m_clock->Now(); }
+    bool Sounding(VoiceState& voice) override;
+    void GainChanged(VoiceState& voice) override { ApplyGain(static_cast<Voice&>(voice)); }
+    void PanChanged(VoiceState& voice) override;
+    void StopVoice(VoiceState& voice) override { Finish(static_cast<Voice&>(voice)); }
+    void ScheduleChanged() override { m_wake.notify_all(); }
     void ApplyGain(Voice& voice);
     void Finish(Voice& voice); // stops the source and frees its effects
     int ApplyFilter(Voice& voice);
@@ -102,8 +95,7 @@ private:
     std::vector<Sample> m_samples;
     std::vector<Voice> m_voices;
 
-    std::mutex m_mutex; // the tables above and every AL call
-    std::condition_variable m_wake;
+    std::condition_variable m_wake; // on m_mutex
     std::vector<std::shared_ptr<StreamFeed>> m_hungry; // the worker's, between its locks
     std::thread m_worker;
     bool m_quit = false;

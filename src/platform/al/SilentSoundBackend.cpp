@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-int Slot(VoiceId id) { return static_cast<int>(id & 0xFFFF); }
-uint32_t Generation(VoiceId id) { return static_cast<uint32_t>(id >> 16); }
-} // namespace
-
 std::unique_ptr<SoundBackend> CreateSilentSoundBackend() { return std::make_unique<SilentSoundBackend>(); }
 
 SilentSoundBackend::SilentSoundBackend() : m_clock(44100), m_voices(kMaxVoices) {}
@@ -26,20 +21,24 @@ double SilentSoundBackend::Played(const Voice& v, uint64_t now) const {
 }
 
 SilentSoundBackend::Voice* SilentSoundBackend::Find(VoiceId id) {
-    int slot = Slot(id);
+    int slot = SlotOf(id);
     if (id < 0 || slot >= static_cast<int>(m_voices.size()))
         return nullptr;
     Voice& v = m_voices[slot];
-    if (!v.live || v.generation != Generation(id))
+    if (!v.live || v.generation != GenerationOf(id))
         return nullptr;
     uint64_t now = m_clock.Now();
     const Sample& s = m_samples[v.sample];
     if (v.schedule.StopDue(now) || (!s.looping && Played(v, now) >= s.seconds)) {
-        v.live = false;
-        v.generation = (v.generation + 1) & 0xFFFFFF;
+        StopVoice(v);
         return nullptr;
     }
     return &v;
+}
+
+void SilentSoundBackend::StopVoice(VoiceState& voice) {
+    static_cast<Voice&>(voice).live = false;
+    voice.Expire();
 }
 
 int SilentSoundBackend::Play(SampleId sample, bool paused, VoiceId& voice) {
@@ -56,14 +55,10 @@ int SilentSoundBackend::Play(SampleId sample, bool paused, VoiceId& voice) {
     free->paused = paused;
     free->sample = sample;
     free->since = m_clock.Now();
-    voice = (static_cast<VoiceId>(generation) << 16) | (free - m_voices.begin());
+    voice = MakeVoiceId(static_cast<size_t>(free - m_voices.begin()), generation);
     return SoundOk;
 }
 
-int SilentSoundBackend::IsPlaying(VoiceId id, bool& playing) {
-    playing = Find(id) != nullptr;
-    return SoundOk;
-}
 
 int SilentSoundBackend::SetPaused(VoiceId id, bool paused) {
     Voice* v = Find(id);
@@ -78,42 +73,9 @@ int SilentSoundBackend::SetPaused(VoiceId id, bool paused) {
     return SoundOk;
 }
 
-int SilentSoundBackend::SetVolume(VoiceId id, float volume) {
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    if (!std::isfinite(volume))
-        return SoundErrInvalidParam;
-    v->volume = std::max(0.0f, volume);
-    return SoundOk;
-}
 
-int SilentSoundBackend::GetVolume(VoiceId id, float& volume) {
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    volume = v->volume;
-    return SoundOk;
-}
 
-int SilentSoundBackend::SetPan(VoiceId id, float pan) {
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    if (!std::isfinite(pan))
-        return SoundErrInvalidParam;
-    v->pan = std::clamp(pan, -1.0f, 1.0f);
-    return SoundOk;
-}
 
-int SilentSoundBackend::Stop(VoiceId id) {
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    v->live = false;
-    v->generation = (v->generation + 1) & 0xFFFFFF;
-    return SoundOk;
-}
 
 int SilentSoundBackend::AddDsp(VoiceId id, int32_t type, const float* values, int count) {
     Voice* v = Find(id);
@@ -146,47 +108,18 @@ int SilentSoundBackend::Query(VoiceId id, VoiceQuery what, float& value) {
     return SoundOk;
 }
 
-int SilentSoundBackend::GetClock(VoiceId id, uint64_t& clock) {
-    if (!Find(id))
-        return SoundErrInvalidHandle;
-    clock = m_clock.Now();
-    return SoundOk;
-}
 
 int SilentSoundBackend::GetSampleRate(int& rate) {
     rate = m_clock.Rate();
     return SoundOk;
 }
 
-int SilentSoundBackend::AddFadePoint(VoiceId id, uint64_t clock, float gain) {
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    if (!std::isfinite(gain))
-        return SoundErrInvalidParam;
-    v->schedule.AddFadePoint(clock, std::max(0.0f, gain));
-    return SoundOk;
-}
 
-int SilentSoundBackend::GetFadeGain(VoiceId id, float& gain) {
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    gain = v->schedule.GainAt(m_clock.Now());
-    return SoundOk;
-}
 
-int SilentSoundBackend::SetStopClock(VoiceId id, uint64_t end) {
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    v->schedule.SetStopClock(end);
-    return SoundOk;
-}
 
 int SilentSoundBackend::Update() {
     for (size_t i = 0; i < m_voices.size(); ++i)
         if (m_voices[i].live)
-            Find((static_cast<VoiceId>(m_voices[i].generation) << 16) | static_cast<VoiceId>(i));
+            Find(MakeVoiceId(i, m_voices[i].generation));
     return SoundOk;
 }

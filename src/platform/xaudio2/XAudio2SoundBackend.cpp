@@ -25,14 +25,6 @@ struct ReverbParameters {
 constexpr float MaxFrequencyRatio = 10.0f; // the pitch effect's top rate
 constexpr float Pi = 3.14159265f;
 
-int Slot(VoiceId id) { return static_cast<int>(id & 0xFFFF); }
-uint32_t Generation(VoiceId id) { return static_cast<uint32_t>(id >> 16); }
-
-float Param(const float* values, int count, int i, float fallback, float low, float high) {
-    float v = i < count && std::isfinite(values[i]) ? values[i] : fallback;
-    return std::clamp(v, low, high);
-}
-
 // XAudio2's filter frequency for a cutoff in Hz: 2 sin(pi f / rate), at most 1.
 float FilterFrequency(float hz, int rate) { return std::min(1.0f, 2.0f * std::sin(Pi * hz / static_cast<float>(rate))); }
 
@@ -79,9 +71,7 @@ bool XAudio2SoundBackend::Open() {
     XAUDIO2_VOICE_DETAILS details{};
     m_master->GetVoiceDetails(&details);
     m_outputChannels = std::max(1, static_cast<int>(details.InputChannels));
-    m_rate = details.InputSampleRate > 0 ? static_cast<int>(details.InputSampleRate) : 48000;
-    QueryPerformanceFrequency(&m_frequency);
-    QueryPerformanceCounter(&m_start);
+    m_clock.emplace(details.InputSampleRate > 0 ? static_cast<int>(details.InputSampleRate) : 48000);
     m_voices.resize(kMaxVoices);
     m_engine->RegisterForCallbacks(this);
     return true;
@@ -107,21 +97,13 @@ void XAudio2SoundBackend::Release() {
     m_library = nullptr;
 }
 
-uint64_t XAudio2SoundBackend::Now() const {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    const uint64_t ticks = static_cast<uint64_t>(now.QuadPart - m_start.QuadPart);
-    const uint64_t frequency = static_cast<uint64_t>(m_frequency.QuadPart);
-    return ticks / frequency * m_rate + ticks % frequency * m_rate / frequency;
-}
-
 void XAudio2SoundBackend::OnProcessingPassStart() {
     // Never waits for the main thread, which may be destroying a voice and so
     // waiting for this very pass to end.
     std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
     if (!lock.owns_lock())
         return;
-    const uint64_t now = Now();
+    const uint64_t now = m_clock->Now();
     for (Voice& v : m_voices) {
         if (!v.source || v.stopped)
             continue;
@@ -142,19 +124,19 @@ void XAudio2SoundBackend::Retire(Voice& v) {
             effect->Release();
             effect = nullptr;
         }
-    v.generation = (v.generation + 1) & 0xFFFFFF;
+    v.Expire();
 }
 
 XAudio2SoundBackend::Voice* XAudio2SoundBackend::Find(VoiceId id) {
-    const int slot = Slot(id);
+    const int slot = SlotOf(id);
     if (id < 0 || slot >= static_cast<int>(m_voices.size()))
         return nullptr;
     Voice& v = m_voices[slot];
-    if (!v.source || v.generation != Generation(id))
+    if (!v.source || v.generation != GenerationOf(id))
         return nullptr;
     XAUDIO2_VOICE_STATE state{};
     v.source->GetState(&state, XAUDIO2_VOICE_NOSAMPLESPLAYED);
-    if (v.stopped || state.BuffersQueued == 0 || v.schedule.StopDue(Now())) {
+    if (v.stopped || state.BuffersQueued == 0 || v.schedule.StopDue(m_clock->Now())) {
         Retire(v);
         return nullptr;
     }
@@ -236,16 +218,10 @@ int XAudio2SoundBackend::Play(SampleId sample, bool paused, VoiceId& voice) {
     free->channels = s.channels;
     free->paused = paused;
     ApplyPan(*free);
-    ApplyGain(*free, Now());
+    ApplyGain(*free, m_clock->Now());
     if (!paused)
         source->Start(0);
-    voice = (static_cast<VoiceId>(generation) << 16) | (free - m_voices.begin());
-    return SoundOk;
-}
-
-int XAudio2SoundBackend::IsPlaying(VoiceId id, bool& playing) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    playing = Find(id) != nullptr;
+    voice = MakeVoiceId(static_cast<size_t>(free - m_voices.begin()), generation);
     return SoundOk;
 }
 
@@ -257,48 +233,6 @@ int XAudio2SoundBackend::SetPaused(VoiceId id, bool paused) {
     if (paused != v->paused)
         paused ? v->source->Stop(0) : v->source->Start(0);
     v->paused = paused;
-    return SoundOk;
-}
-
-int XAudio2SoundBackend::SetVolume(VoiceId id, float volume) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    if (!std::isfinite(volume))
-        return SoundErrInvalidParam;
-    v->volume = std::max(0.0f, volume);
-    ApplyGain(*v, Now());
-    return SoundOk;
-}
-
-int XAudio2SoundBackend::GetVolume(VoiceId id, float& volume) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    volume = v->volume;
-    return SoundOk;
-}
-
-int XAudio2SoundBackend::SetPan(VoiceId id, float pan) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    if (!std::isfinite(pan))
-        return SoundErrInvalidParam;
-    v->pan = std::clamp(pan, -1.0f, 1.0f);
-    ApplyPan(*v);
-    return SoundOk;
-}
-
-int XAudio2SoundBackend::Stop(VoiceId id) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    Retire(*v);
     return SoundOk;
 }
 
@@ -332,43 +266,45 @@ int XAudio2SoundBackend::AddDsp(VoiceId id, int32_t type, const float* values, i
     XAUDIO2_FILTER_PARAMETERS filter{LowPassFilter, 1.0f, 1.0f};
     switch (type) {
     case DspPitch:
-        v->pitch = Param(values, count, 0, 1, 1.0f / 1024, MaxFrequencyRatio);
+        v->pitch = DspParam(values, count, 0, 1, 1.0f / 1024, MaxFrequencyRatio);
         v->source->SetFrequencyRatio(v->pitch);
         break;
     case DspLowPass: // the high frequencies' gain sets the cutoff: 1 keeps them all
-        filter.Frequency = FilterFrequency(250.0f * std::pow(80.0f, Param(values, count, 0, 1, 0, 1)), m_rate);
+        filter.Frequency =
+            FilterFrequency(250.0f * std::pow(80.0f, DspParam(values, count, 0, 1, 0, 1)), m_clock->Rate());
         v->source->SetFilterParameters(&filter);
-        v->filterGain *= Param(values, count, 1, 1, 0, 1);
+        v->filterGain *= DspParam(values, count, 1, 1, 0, 1);
         break;
     case DspHighPass:
         filter.Type = HighPassFilter;
-        filter.Frequency = FilterFrequency(5000.0f * std::pow(0.004f, Param(values, count, 0, 1, 0, 1)), m_rate);
+        filter.Frequency =
+            FilterFrequency(5000.0f * std::pow(0.004f, DspParam(values, count, 0, 1, 0, 1)), m_clock->Rate());
         v->source->SetFilterParameters(&filter);
-        v->filterGain *= Param(values, count, 1, 1, 0, 1);
+        v->filterGain *= DspParam(values, count, 1, 1, 0, 1);
         break;
     case DspBandPass: { // a band around 1 kHz, narrower as either side is turned down
-        float low = Param(values, count, 0, 1, 0, 1), high = Param(values, count, 1, 1, 0, 1);
+        float low = DspParam(values, count, 0, 1, 0, 1), high = DspParam(values, count, 1, 1, 0, 1);
         filter.Type = BandPassFilter;
-        filter.Frequency = FilterFrequency(1000.0f, m_rate);
+        filter.Frequency = FilterFrequency(1000.0f, m_clock->Rate());
         filter.OneOverQ = std::max(0.1f, 0.5f + 1.5f * (low + high));
         v->source->SetFilterParameters(&filter);
-        v->filterGain *= Param(values, count, 2, 1, 0, 1);
+        v->filterGain *= DspParam(values, count, 2, 1, 0, 1);
         break;
     }
     case DspEcho: {
-        EchoParameters echo{Param(values, count, 4, 1, 0, 1), Param(values, count, 3, 0.5f, 0, 1),
-                            std::max(1.0f, Param(values, count, 0, 0.1f, 0, 0.207f) * 1000.0f)};
+        EchoParameters echo{DspParam(values, count, 4, 1, 0, 1), DspParam(values, count, 3, 0.5f, 0, 1),
+                            std::max(1.0f, DspParam(values, count, 0, 0.1f, 0, 0.207f) * 1000.0f)};
         result = AddEffect(*v, CLSID_FXEcho, &echo, sizeof(echo));
         break;
     }
     case DspReverb: {
-        ReverbParameters reverb{0.9f, std::clamp(Param(values, count, 0, 1.5f, 0.1f, 20) / 20.0f, 0.0001f, 1.0f)};
+        ReverbParameters reverb{0.9f, std::clamp(DspParam(values, count, 0, 1.5f, 0.1f, 20) / 20.0f, 0.0001f, 1.0f)};
         result = AddEffect(*v, CLSID_FXReverb, &reverb, sizeof(reverb));
         break;
     }
     default: result = SoundErrUnsupported; break; // distortion has no XAudio2 counterpart
     }
-    ApplyGain(*v, Now());
+    ApplyGain(*v, m_clock->Now());
     if (result == SoundErrUnsupported) {
         // The sound plays without it; said once, not on every play.
         if (type >= 0 && type < 8 && !m_saidUnsupported[type])
@@ -386,53 +322,15 @@ int XAudio2SoundBackend::Query(VoiceId id, VoiceQuery what, float& value) {
     if (!v)
         return SoundErrInvalidHandle;
     switch (what) {
-    case VoiceQuery::Volume: value = v->volume * v->schedule.GainAt(Now()); break;
+    case VoiceQuery::Volume: value = v->volume * v->schedule.GainAt(m_clock->Now()); break;
     case VoiceQuery::Pan: value = v->pan; break;
     case VoiceQuery::Pitch: value = v->pitch; break;
     }
     return SoundOk;
 }
 
-int XAudio2SoundBackend::GetClock(VoiceId id, uint64_t& clock) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!Find(id))
-        return SoundErrInvalidHandle;
-    clock = Now();
-    return SoundOk;
-}
-
 int XAudio2SoundBackend::GetSampleRate(int& rate) {
-    rate = m_rate;
-    return SoundOk;
-}
-
-int XAudio2SoundBackend::AddFadePoint(VoiceId id, uint64_t clock, float gain) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    if (!std::isfinite(gain))
-        return SoundErrInvalidParam;
-    v->schedule.AddFadePoint(clock, std::max(0.0f, gain));
-    ApplyGain(*v, Now());
-    return SoundOk;
-}
-
-int XAudio2SoundBackend::GetFadeGain(VoiceId id, float& gain) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    gain = v->schedule.GainAt(Now());
-    return SoundOk;
-}
-
-int XAudio2SoundBackend::SetStopClock(VoiceId id, uint64_t end) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Voice* v = Find(id);
-    if (!v)
-        return SoundErrInvalidHandle;
-    v->schedule.SetStopClock(end);
+    rate = m_clock->Rate();
     return SoundOk;
 }
 
@@ -440,6 +338,6 @@ int XAudio2SoundBackend::Update() {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (size_t i = 0; i < m_voices.size(); ++i)
         if (m_voices[i].source)
-            Find((static_cast<VoiceId>(m_voices[i].generation) << 16) | static_cast<VoiceId>(i));
+            Find(MakeVoiceId(i, m_voices[i].generation));
     return SoundOk;
 }

@@ -7,14 +7,13 @@
 // stops are moved along the output clock at the start of each of XAudio2's
 // processing passes, on its own thread, so they keep time while the game's
 // frames are slow or the audio system is masked off.
-#include "platform/al/SoundBackend.h"
-#include "platform/al/VoiceSchedule.h"
+#include "platform/al/VoiceBackend.h"
 #include <windows.h>
 #include <xaudio2.h>
-#include <mutex>
+#include <optional>
 #include <vector>
 
-class XAudio2SoundBackend final : public SoundBackend, private IXAudio2EngineCallback {
+class XAudio2SoundBackend final : public VoiceBackend, private IXAudio2EngineCallback {
 public:
     static constexpr int kMaxVoices = 256;
 
@@ -26,19 +25,10 @@ public:
 
     int AddSample(SampleFile&& file, bool looping, SampleId& sample) override;
     int Play(SampleId sample, bool paused, VoiceId& voice) override;
-    int IsPlaying(VoiceId voice, bool& playing) override;
     int SetPaused(VoiceId voice, bool paused) override;
-    int SetVolume(VoiceId voice, float volume) override;
-    int GetVolume(VoiceId voice, float& volume) override;
-    int SetPan(VoiceId voice, float pan) override;
-    int Stop(VoiceId voice) override;
     int AddDsp(VoiceId voice, int32_t type, const float* values, int count) override;
     int Query(VoiceId voice, VoiceQuery what, float& value) override;
-    int GetClock(VoiceId voice, uint64_t& clock) override;
     int GetSampleRate(int& rate) override;
-    int AddFadePoint(VoiceId voice, uint64_t clock, float gain) override;
-    int GetFadeGain(VoiceId voice, float& gain) override;
-    int SetStopClock(VoiceId voice, uint64_t end) override;
     int Update() override;
     void Release() override;
 
@@ -48,17 +38,15 @@ private:
         int channels = 1, rate = 44100;
         bool looping = false;
     };
-    struct Voice {
+    struct Voice : VoiceState {
         IXAudio2SourceVoice* source = nullptr; // null: the slot is free
-        uint32_t generation = 0;
         int channels = 1;
         bool paused = false;
         bool stopped = false; // stopped by its schedule; destroyed on the main thread
-        float volume = 1, pan = 0, pitch = 1;
+        float pitch = 1;
         float filterGain = 1; // the filters' own gain, on top of the volume
         int effects = 0;      // on its chain
         IUnknown* chain[4] = {};
-        VoiceSchedule schedule;
     };
 
     // IXAudio2EngineCallback, on XAudio2's thread.
@@ -67,18 +55,21 @@ private:
     void STDMETHODCALLTYPE OnCriticalError(HRESULT) override {}
 
     Voice* Find(VoiceId id); // live and not ended; ended voices are retired first
+    VoiceState* FindVoice(VoiceId id) override { return Find(id); }
+    uint64_t ClockNow() override { return m_clock->Now(); }
+    void GainChanged(VoiceState& v) override { ApplyGain(static_cast<Voice&>(v), m_clock->Now()); }
+    void PanChanged(VoiceState& v) override { ApplyPan(static_cast<Voice&>(v)); }
+    void StopVoice(VoiceState& v) override { Retire(static_cast<Voice&>(v)); }
     void Retire(Voice& v);
     void ApplyGain(Voice& v, uint64_t now);
     void ApplyPan(Voice& v);
     int AddEffect(Voice& v, REFCLSID effect, const void* parameters, UINT32 bytes);
-    uint64_t Now() const;
 
     HMODULE m_library = nullptr;
     IXAudio2* m_engine = nullptr;
     IXAudio2MasteringVoice* m_master = nullptr;
-    int m_outputChannels = 2, m_rate = 48000;
-    LARGE_INTEGER m_start{}, m_frequency{};
-    std::mutex m_mutex; // the voices' schedules, shared with the processing pass
+    int m_outputChannels = 2;
+    std::optional<SampleClock> m_clock; // at the output's rate, from Open
     std::vector<Sample> m_samples;
     std::vector<Voice> m_voices;
     bool m_saidUnsupported[8] = {}; // an effect this build cannot run, said once each
