@@ -21,7 +21,7 @@ set_target_properties(ZLIB::ZLIB PROPERTIES IMPORTED_LOCATION ${VARNHOLD_ZLIB})
 # platform/win32, d3d11 and xaudio2, and in the *Unavailable.cpp files).
 set(VARNHOLD_LINUX_ONLY_SOURCES
   "/platform/(sdl|gl|boost)/" "/platform/al/(AlSoundBackend|SoundFile)\\.cpp$"
-  "/platform/(UserFolder|RunEnvironment|AtomicFile)\\.cpp$"
+  "/platform/(XdgFolders|RunEnvironment|AtomicFile)\\.cpp$"
   "/settings/ImGUISystem\\.cpp$" "/scenes/DebugWindows\\.cpp$")
 
 # The header-only libraries come from Debian's own packages (RapidJSON, the stb

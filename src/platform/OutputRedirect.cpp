@@ -1,5 +1,6 @@
 #include "platform/OutputRedirect.h"
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 OutputRedirect::OutputRedirect(int target) {
@@ -9,6 +10,19 @@ OutputRedirect::OutputRedirect(int target) {
     m_err = dup(2);
     dup2(target, 1);
     dup2(target, 2);
+}
+
+std::unique_ptr<OutputRedirect> OutputRedirect::ToNowhere() {
+#ifdef _WIN32
+    int null = open("NUL", O_WRONLY);
+#else
+    int null = open("/dev/null", O_WRONLY);
+#endif
+    if (null < 0)
+        return nullptr;
+    auto redirect = std::make_unique<OutputRedirect>(null);
+    close(null);
+    return redirect;
 }
 
 void OutputRedirect::Restore() {

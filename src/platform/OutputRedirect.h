@@ -1,12 +1,15 @@
 #pragma once
 // Standard output and the error stream sent into one file for a while: the
 // tools hold the game's own lines back, or capture them, as it runs.
+#include <memory>
 #include <string>
 
 class OutputRedirect {
 public:
     // Both streams go to the open file descriptor `target` from now on.
     explicit OutputRedirect(int target);
+    // Both streams into the system's null device; null when it cannot open.
+    static std::unique_ptr<OutputRedirect> ToNowhere();
     ~OutputRedirect() { Restore(); }
     OutputRedirect(const OutputRedirect&) = delete;
     OutputRedirect& operator=(const OutputRedirect&) = delete;

@@ -28,11 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -103,13 +101,7 @@ public:
     explicit QuietOutput(bool quiet) {
         if (!quiet)
             return;
-#ifdef _WIN32
-        int null = open("NUL", O_WRONLY);
-#else
-        int null = open("/dev/null", O_WRONLY);
-#endif
-        m_redirect = std::make_unique<OutputRedirect>(null);
-        close(null);
+        m_redirect = OutputRedirect::ToNowhere();
     }
     // A line on the real standard output while the game's is held back.
     void Say(const std::string& line) {
@@ -237,7 +229,8 @@ int main(int argc, char** argv) {
         a.home = fs::absolute(a.home, error).string();
     }
     std::string game = GameFolder(a.game);
-    if (chdir(game.c_str()) != 0)
+    fs::current_path(game, error);
+    if (error)
         return Fail(a.file, "cannot enter the game folder " + game);
     if (a.command == "play") {
         // Playback is silent; a real window only for screenshots.

@@ -1,12 +1,10 @@
-// The user folder from the documents known folder, and the switches a tool or
+// The documents known folder for the user folder, and the switches a tool or
 // a test sets before the engine starts.
 #include "platform/RunEnvironment.h"
-#include "platform/UserFolder.h"
+#include "platform/SystemFolders.h"
 #include "platform/win32/RunFlags.h"
 #include <windows.h>
 #include <shlobj.h>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -31,7 +29,6 @@ void DropPendingEvents() {
     }
 }
 
-namespace {
 fs::path DocumentsFolder() {
     if (!GetRunFlags().home.empty())
         return fs::path(GetRunFlags().home) / "Documents";
@@ -42,27 +39,5 @@ fs::path DocumentsFolder() {
     CoTaskMemFree(path);
     return documents;
 }
-} // namespace
 
-std::string FindUserFolder() {
-    fs::path documents = DocumentsFolder();
-    if (documents.empty())
-        return ""; // the working directory
-    fs::path folder = documents / "Kestrow" / "Varnhold";
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (!fs::is_directory(folder, error)) {
-        std::printf("cannot create the user folder %s; using the game folder\n", folder.string().c_str());
-        return "";
-    }
-    // In the system's code page, as the game opens files by narrow names.
-    return folder.string() + "\\";
-}
-
-std::string MakeTempFolder(const std::string& tag) {
-    fs::path path = fs::temp_directory_path() / ("varnhold-" + tag + "-" + std::to_string(GetCurrentProcessId()));
-    std::error_code error;
-    fs::remove_all(path, error);
-    fs::create_directories(path, error);
-    return path.string() + "\\";
-}
+unsigned long ProcessNumber() { return GetCurrentProcessId(); }
