@@ -6,10 +6,8 @@
 #include "support/EngineDriver.h"
 #include "support/GameProcess.h"
 #include "support/MenuScreens.h"
-#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 using namespace menu_screens;
@@ -29,8 +27,7 @@ protected:
 TEST_F(PlayThroughTest, FromTheLogoToARoomAndBackToTheDesktop) {
     GameProcess game(home);
     ASSERT_TRUE(game.WaitForWindow(" Varnhold ", 60)) << game.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.SaveScreenshot(home + "play-1-logo.png");
+    ASSERT_TRUE(WaitFor(game, Logo, "1-logo", 30)) << "no logo; see " << home;
     ASSERT_TRUE(game.TapKey("space"));
     ASSERT_TRUE(WaitFor(game, MainMenu, "2-menu")) << "no main menu; see " << home;
 

@@ -50,8 +50,7 @@ TEST(WindowsPlayTest, UnderWineWithoutASoundCardToTheMainMenuAndOut) {
     std::ofstream(WineRun::UserFolder() + "Settings.json", std::ios::binary) << settings;
     GameProcess game(home, {"/bin/sh", "-c", WineRun::Command(WineRun::Game(), home, "./varnhold.exe", false)});
     ASSERT_TRUE(game.WaitForWindow(" Varnhold ", 90)) << game.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.SaveScreenshot(home + "windows-1-logo.png");
+    ASSERT_TRUE(WaitForScreen(game, Logo, home + "windows-1-logo.png", 30)) << "no logo; see " << home;
     ASSERT_TRUE(game.TapKey("space"));
     ASSERT_TRUE(WaitForScreen(game, MainMenu, home + "windows-2-menu.png", 60)) << "no main menu; see " << home;
 

@@ -34,6 +34,11 @@ inline bool Dialog(const Image& i) {
     i.Mean(0.37f, 0.45f, 0.375f, 0.55f, frame);
     return Parchment(i, {0.42f, 0.46f, 0.46f, 0.5f}) && frame[2] > frame[0] + 5;
 }
+// The maker's logo fading in: its figure lit in the middle, the corners black.
+inline bool Logo(const Image& i) {
+    return Brightness(i, {0.49f, 0.45f, 0.51f, 0.5f}) > 15 && Brightness(i, {0.05f, 0.05f, 0.15f, 0.15f}) < 8 &&
+           Brightness(i, {0.85f, 0.85f, 0.95f, 0.95f}) < 8;
+}
 inline bool MainMenu(const Image& i) {
     return Brightness(i, {0.08f, 0.45f, 0.12f, 0.55f}) < 25 && Brightness(i, {0.2f, 0.3f, 0.3f, 0.33f}) > 70 &&
            !Dialog(i);
