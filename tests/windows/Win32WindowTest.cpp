@@ -69,6 +69,9 @@ TEST_F(Win32WindowTest, KeysReachTheKeyboardAsTheLayoutNamesThemWithTheirSide) {
         EXPECT_EQ(e.repeat, c.repeat) << c.what;
         EXPECT_EQ(answer, 0) << c.what << ": consumed, never left to the default procedure";
     }
+    LRESULT answer = -1;
+    EXPECT_EQ(Send(WM_SYSCHAR, 'a', Scancode(0x1E) | (1 << 29), &answer).type, EventType::None);
+    EXPECT_EQ(answer, 0) << "Alt with a letter opens no menu";
     // The engine tells Escape by its code, the same on every platform.
     EXPECT_EQ(Send(WM_KEYDOWN, VK_ESCAPE, Scancode(0x01)).key, 27);
 }

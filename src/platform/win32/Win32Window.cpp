@@ -183,6 +183,7 @@ LRESULT Win32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         e.y = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
         Push(e);
         return 0;
+    case WM_SYSCHAR: // Alt with a letter: no menu to open, no beep
     case WM_INPUT:
     case WM_MOUSEHOVER: return 0;
     case WM_SETCURSOR:
