@@ -1,20 +1,30 @@
-"""Levels 01 to 11, the first part of the game: from the first steps to the flooded hall."""
+"""Levels 01 to 04, the first part of the game: walking, jumping and the box,
+before the gauntlet.
+
+Measured by playing (world units; a tile is 32): a box moves only while grabbed
+(E) by someone beside it on its own level: from below it cannot be pulled off a
+ledge, and pulled to an edge it stays there when the one pulling falls. Boxes
+only ever go down. The player cannot jump over a box under a ceiling 5 tiles
+above the floor, nor climb onto one from there.
+"""
 from blueprint import Grid, Rooms, group
 
 ROOMS = Rooms()
 G = Grid()
 
-# Push the box right against the ledge (5 tiles up) and climb over it to the exit.
-ROOMS.add("Level 01", G, 21, [
-    ("#", 56, 0, 59, 17), ("#", 44, 23, 59, 27),
-    ("#", 2, 2, 9, 2), ("#", 2, 3, 5, 3), ("#", 26, 2, 37, 3), ("#", 29, 4, 34, 4), ("#", 50, 2, 55, 3),
-    ("#", 2, 26, 3, 27),
-    ("=", 16, 12, 25, 12), ("|", 17, 13, 17, 27), ("|", 24, 13, 24, 27), ("|", 47, 9, 47, 22),
-    ("W", 8, 7, 8, 11), ("W", 31, 8, 31, 12), ("W", 52, 7, 52, 11),
-    ("c", 12, 2, 12, 7), ("c", 38, 2, 38, 9), ("s", 5, 19, 5, 19), ("s", 53, 17, 53, 17)],
-    [G.put("Box", 16, 27), G.put("Tutorial Trigger", 9, 27), G.put("TutorialHint", 10, 21, IsActive=False)] +
-    G.torch(40, 27, 1.2) + G.torch(50, 22),
-    G.spawn(4, 27), None, (18, 22), "Level 02")
+# Walk in, jump the step, push the box against the ledge and climb it. The step
+# guards the box's floor, so the box cannot be pulled down off it.
+ROOMS.add("Level 01", G, 101, [
+    ("#", 16, 25, 19, 27), ("#", 20, 26, 57, 27), ("#", 46, 21, 57, 25),
+    ("#", 2, 2, 12, 3), ("#", 2, 4, 6, 5), ("#", 24, 2, 35, 2), ("#", 27, 3, 32, 4), ("#", 48, 2, 57, 3),
+    ("#", 53, 4, 57, 8), ("#", 2, 22, 3, 22),
+    ("|", 10, 6, 10, 26), ("|", 22, 5, 22, 25), ("|", 40, 6, 40, 25),
+    ("W", 15, 8, 15, 13), ("W", 29, 7, 29, 13), ("W", 34, 8, 34, 13), ("W", 50, 11, 50, 15),
+    ("c", 19, 2, 19, 9), ("c", 44, 4, 44, 12), ("s", 6, 18, 6, 18), ("s", 37, 18, 37, 18)],
+    [G.put("Box", 30, 25)] +
+    G.torch(7, 27) + G.torch(26, 25) + G.torch(43, 25) + G.torch(52, 20) +
+    [G.put("Crystal", 47, 20, dx=4, EmissionLevel=1.4), G.put("RuneOath", 28, 12, EmissionLevel=1.3)],
+    G.spawn(3, 27), (23, 27), (16, 20), "Level 02", Lighting=[0.24, 0.19, 0.15, 1.0])
 
 # Enter on a high shelf, drop down; the box holds the button that opens the
 # door under the wall hanging from the ceiling.
