@@ -26,10 +26,11 @@ ROOMS.add("Level 01", G, 101, [
     [G.put("Crystal", 47, 20, dx=4, EmissionLevel=1.4), G.put("RuneOath", 28, 12, EmissionLevel=1.3)],
     G.spawn(3, 27), (23, 27), (16, 20), "Level 02", Lighting=[0.24, 0.19, 0.15, 1.0])
 
-# Enter on a high shelf, drop down; the box holds the button that opens the
-# door under the wall hanging from the ceiling.
+# Enter on a high shelf and drop down; the box held on the button opens the
+# door under the wall hanging from the ceiling, and the player alone cannot
+# hold it: the door shuts long before he gets there.
 ROOMS.add("Level 02", G, 31, [
-    ("#", 0, 0, 3, 17), ("#", 0, 23, 7, 27), ("#", 56, 0, 59, 22),
+    ("#", 0, 0, 3, 15), ("#", 0, 21, 7, 27), ("#", 56, 0, 59, 23),
     ("#", 36, 2, 41, 23), ("#", 34, 2, 43, 4), ("#", 35, 5, 42, 5),
     ("#", 4, 2, 9, 3), ("#", 50, 2, 55, 2), ("#", 8, 26, 9, 27),
     ("=", 17, 14, 24, 14), ("c", 18, 2, 18, 13), ("c", 23, 2, 23, 13),
@@ -37,8 +38,10 @@ ROOMS.add("Level 02", G, 31, [
     ("W", 12, 8, 12, 12), ("W", 28, 8, 28, 12), ("W", 49, 9, 49, 14),
     ("s", 31, 20, 31, 20), ("s", 44, 19, 44, 19)],
     [G.put("Box", 24, 27), group("Gate", G.put("Button", 14, 27), G.put("Door", 38, 27))] +
-    G.torch(6, 22) + G.torch(30, 27) + G.torch(50, 27),
-    G.spawn(2, 22), (18, 22), (23, 27), "Level 03")
+    G.torch(5, 20) + G.torch(30, 27) + G.torch(50, 27) +
+    [G.put("Crystal", 20, 13, EmissionLevel=1.5), G.put("RuneElk", 38, 10, EmissionLevel=1.4),
+     G.put("RuneDay", 8, 10, EmissionLevel=1.2)],
+    G.spawn(2, 20), (16, 20), (24, 27), "Level 03", Lighting=[0.13, 0.19, 0.27, 1.0])
 
 # The button is on an altar 5 tiles up: push the floor box against it to climb,
 # then push the altar's box onto the button against the post.
