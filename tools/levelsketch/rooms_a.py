@@ -43,17 +43,18 @@ ROOMS.add("Level 02", G, 31, [
      G.put("RuneDay", 8, 10, EmissionLevel=1.2)],
     G.spawn(2, 20), (16, 20), (24, 27), "Level 03", Lighting=[0.13, 0.19, 0.27, 1.0])
 
-# The button is on an altar 5 tiles up: push the floor box against it to climb,
-# then push the altar's box onto the button against the post.
-ROOMS.add("Level 03", G, 41, [
-    ("#", 0, 0, 3, 22), ("#", 56, 0, 59, 22),
-    ("#", 24, 23, 37, 27), ("#", 36, 21, 37, 22),
-    ("#", 46, 2, 51, 23), ("#", 44, 2, 53, 4), ("#", 45, 5, 52, 5),
-    ("#", 4, 2, 11, 2), ("#", 4, 3, 6, 4), ("#", 24, 2, 37, 2),
-    ("=", 5, 14, 13, 14), ("|", 10, 15, 10, 27), ("|", 41, 6, 41, 27), ("|", 55, 6, 55, 22),
-    ("W", 29, 8, 29, 14), ("W", 32, 8, 32, 14), ("W", 17, 7, 17, 11),
-    ("c", 27, 3, 27, 11), ("c", 34, 3, 34, 11), ("s", 21, 19, 21, 19), ("s", 43, 18, 43, 18)],
-    [G.put("Box", 12, 27), G.put("Box", 27, 22),
-     group("Gate", G.put("Button", 34, 22), G.put("Door", 48, 27))] +
-    G.torch(19, 27) + G.torch(53, 27),
-    G.spawn(3, 27), (23, 27), (23, 27), "Level 04")
+# A cavern: the box stands on a high shelf against the rock that holds the
+# shelf up. Climb the step and the slab to the shelf, pull the box away from
+# the rock, jump over it and push it off the edge; then, from under the slab,
+# push it under the shelf to the exit ledge and climb it.
+ROOMS.add("Level 03", G, 47, [
+    ("#", 2, 2, 9, 3), ("#", 2, 4, 5, 6), ("#", 22, 2, 45, 2), ("#", 25, 3, 40, 3),
+    ("#", 19, 22, 35, 22), ("#", 33, 2, 35, 21), ("#", 50, 2, 57, 4), ("#", 53, 5, 57, 9),
+    ("#", 46, 23, 57, 27),
+    ("#", 7, 25, 9, 27), ("=", 12, 22, 14, 22),
+    ("c", 12, 2, 12, 10), ("c", 42, 3, 42, 12), ("s", 7, 17, 7, 17), ("s", 49, 15, 49, 15)],
+    [G.put("Box", 30, 21)] +
+    G.torch(20, 27) + G.torch(40, 27) + G.torch(52, 22) +
+    [G.put("Crystal", 26, 20, EmissionLevel=1.6), G.put("Crystal", 7, 24, EmissionLevel=1.4),
+     G.put("Crystal", 37, 12, EmissionLevel=1.3), G.put("RuneHome", 45, 16, EmissionLevel=1.3)],
+    G.spawn(3, 27), (24, 27), (19, 22), "Level 04", tileset="Cave", Lighting=[0.12, 0.21, 0.17, 1.0])
