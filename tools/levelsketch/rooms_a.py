@@ -58,3 +58,21 @@ ROOMS.add("Level 03", G, 47, [
     [G.put("Crystal", 26, 20, EmissionLevel=1.6), G.put("Crystal", 7, 24, EmissionLevel=1.4),
      G.put("Crystal", 37, 12, EmissionLevel=1.3), G.put("RuneHome", 45, 16, EmissionLevel=1.3)],
     G.spawn(3, 27), (24, 27), (19, 22), "Level 04", tileset="Cave", Lighting=[0.12, 0.21, 0.17, 1.0])
+
+# The order matters. The button lies in a pit by the way in, and only a push
+# from the right drops the box into it; but the box plugs a low passage, and
+# the only way round to its right side is over the passage's roof, with the
+# box as the step up. Down the shaft by the door, back along the passage, and
+# the box goes into the pit.
+ROOMS.add("Level 04", G, 59, [
+    ("#", 2, 23, 5, 27), (".", 8, 28, 11, 30),
+    ("#", 14, 2, 21, 22), ("#", 28, 22, 36, 22), ("#", 40, 2, 40, 23), ("#", 41, 2, 57, 3),
+    ("#", 2, 2, 9, 3), ("#", 22, 2, 39, 2), ("#", 24, 3, 27, 3), ("#", 50, 4, 57, 6),
+    ("|", 30, 4, 30, 21), ("|", 34, 4, 34, 21), ("|", 45, 4, 45, 27),
+    ("W", 7, 8, 7, 13), ("W", 49, 9, 49, 15), ("W", 53, 11, 53, 16),
+    ("c", 25, 4, 25, 12), ("c", 38, 3, 38, 11), ("s", 10, 17, 10, 17), ("s", 43, 18, 43, 18)],
+    [G.put("Box", 25, 27), group("Gate", G.put("Button", 9, 30), G.put("Door", 40, 27))] +
+    G.torch(3, 22) + G.torch(23, 27) + G.torch(47, 27) +
+    [G.put("Crystal", 10, 22, EmissionLevel=1.3), G.put("RuneOath", 36, 13, EmissionLevel=1.4),
+     G.put("RuneDay", 51, 20, EmissionLevel=1.3)],
+    G.spawn(2, 22), (19, 22), (24, 27), "Level 05", Lighting=[0.22, 0.15, 0.26, 1.0])
