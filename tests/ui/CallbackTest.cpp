@@ -13,6 +13,8 @@
 #include "settings/SettingsLoader.h"
 #include "ui/UICallbacks.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 using P = UISystem;
@@ -183,11 +185,20 @@ TEST_F(MenuTest, ANewGameOverSavedProgressAsksFirst) {
     EXPECT_EQ(GetEngine().levelLoader->currentLevel, "Level 01");
 }
 
+// The game's last room, whichever that is as rooms are added.
+std::string LastRoom() {
+    std::string last;
+    for (const std::string& level : GetEngine().levelLoader->levelNames)
+        if (level.rfind("Level ", 0) == 0)
+            last = std::max(last, level);
+    return last;
+}
+
 TEST_F(MenuTest, ContinueGoesToTheSavedLevelOrTheNearestThatExists) {
     Start({{"CurrentLevel", "\"Level 99\""}});
     menu->Press(P::PanelMainMenu, "ContinueGame????");
     ASSERT_TRUE(menu->WaitForScene(SceneIndexGameplay));
-    EXPECT_EQ(GetEngine().levelLoader->currentLevel, "Level 03");
+    EXPECT_EQ(GetEngine().levelLoader->currentLevel, LastRoom());
 }
 
 TEST_F(MenuTest, TheMenuPagesSitOverTheJournalAndAreCentredInGame) {
@@ -259,10 +270,11 @@ TEST_F(MenuTest, BadSettingsShowTheNearestValuesAndNothingIndexesPastItsList) {
     menu->Press(P::PanelOptions, "Back");
     menu->Press(P::PanelConfirm, "Yes");
     menu->Press(P::PanelMainMenu, "LevelSelect");
-    for (int n = 1; n <= 3; ++n)
-        EXPECT_FALSE(Locked(n)) << n;
-    for (int n = 4; n <= 21; ++n)
-        EXPECT_TRUE(Locked(n)) << n; // no such room
+    for (int n = 1; n <= 21; ++n) {
+        char room[16];
+        std::snprintf(room, sizeof room, "Level %02d", n);
+        EXPECT_EQ(Locked(n), GetEngine().levelLoader->Find(room) == nullptr) << n; // only rooms not built
+    }
 }
 
 TEST_F(MenuTest, TheMainMenuFromPauseStopsEffectsAtOnceAndFadesOut) {
