@@ -50,29 +50,21 @@ float PromptWidth(const std::string& token)
     return IsPictogram(token) ? 0.95f : 0.6f;
 }
 
-TextStyle Ink()
+// Lettering with a soft drop shadow: dark ink on the parchment, pale joiners on the stone.
+TextStyle Lettering(Face face, Rgba top, Rgba bottom, Rgba shadow, float blur)
 {
     TextStyle st;
-    st.face = Face::SansBold;
-    st.top = Hex(0x3a2414);
-    st.bottom = Hex(0x1f130b);
-    st.shadow = Hex(0xfff4d8, 0.35f);
-    st.shadowDy = 1;
-    st.shadowBlur = 1;
+    st.face = face;
+    st.top = top;
+    st.bottom = bottom;
+    st.shadow = shadow;
+    st.shadowDy = blur;
+    st.shadowBlur = blur;
     return st;
 }
 
-TextStyle Joiner()
-{
-    TextStyle st;
-    st.face = Face::SansExtraBold;
-    st.top = Hex(0xfff0c8);
-    st.bottom = Hex(0xe0b060);
-    st.shadow = Hex(0x000000, 0.8f);
-    st.shadowDy = 2;
-    st.shadowBlur = 2;
-    return st;
-}
+TextStyle Ink() { return Lettering(Face::SansBold, Hex(0x3a2414), Hex(0x1f130b), Hex(0xfff4d8, 0.35f), 1); }
+TextStyle Joiner() { return Lettering(Face::SansExtraBold, Hex(0xfff0c8), Hex(0xe0b060), Hex(0x000000, 0.8f), 2); }
 
 // The sunken socket the prompts sit in: dark, with its lower lip catching the light.
 void Socket(Canvas& cell, float x0, float x1, float cy, float hh)
