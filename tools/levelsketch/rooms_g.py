@@ -1,0 +1,39 @@
+"""Levels 05 to 08: the gauntlet taken at its pedestal, the first clone shots, the
+transfer shot and the recall. Every opening is rows 24-27 over a floor at row 28."""
+from blueprint import Grid, Rooms, group
+
+ROOMS = Rooms()
+G = Grid()
+
+
+def altar(col, bottom):
+    """The pedestal with the gauntlet floating over it and the grab key shown above."""
+    x, y = G.world(col, bottom, 3, 4)
+    return [group("Altar", G.at("Pedestal", x, y), G.at("Gauntlet", x, y + 100),
+                  G.at("TutorialPressE", x, y + 208, IsActive=False))]
+
+
+def glow(prefab, col, bottom, level=1.4):
+    """A crystal or rune set into the wall, glowing."""
+    return G.put(prefab, col, bottom, EmissionLevel=level)
+
+
+# Two doors, one behind the other, and one clone. The first door's button lies
+# in a pit the player jumps over; the second's in a niche high in the second
+# wall, seen only from between the doors. With the clone holding the first
+# button, the way on is to recall it and shoot again.
+ROOMS.add("Level 08", G, 81, [
+    ("#", 22, 2, 25, 23), ("#", 44, 2, 48, 23), (".", 44, 11, 46, 17), (".", 11, 28, 13, 29),
+    ("#", 2, 2, 8, 3), ("#", 2, 4, 4, 5), ("#", 12, 2, 21, 2), ("#", 26, 2, 43, 2), ("#", 31, 3, 38, 3),
+    ("#", 49, 2, 57, 4), ("#", 53, 5, 57, 6), ("#", 51, 27, 53, 27),
+    ("#", 30, 3, 39, 4), ("#", 33, 5, 36, 5), ("#", 2, 14, 4, 15),
+    ("|", 6, 6, 6, 27), ("|", 17, 4, 17, 27), ("|", 29, 5, 29, 27), ("|", 39, 5, 39, 27), ("|", 54, 8, 54, 27),
+    ("W", 33, 8, 33, 14), ("W", 35, 8, 35, 14), ("c", 9, 2, 9, 10), ("c", 20, 2, 20, 8), ("c", 50, 4, 50, 12),
+    ("s", 13, 18, 13, 18), ("s", 42, 19, 42, 19)],
+    [group("Gate", G.put("Button", 12, 29), G.put("Door", 24, 27)),
+     group("InnerGate", G.put("Button", 45, 17), G.put("Door", 46, 27))] +
+    G.torch(3, 27) + G.torch(19, 27) + G.torch(32, 27) + G.torch(41, 27) + G.torch(56, 27) +
+    [glow("Crystal", 44, 13, 1.6), glow("RuneDay", 23, 17, 1.4), glow("Crystal", 10, 14, 1.2),
+     glow("RuneHome", 34, 17, 1.3), glow("RuneElk", 51, 15, 1.2)],
+    G.spawn(3, 27), (24, 27), (24, 27), "Level 09",
+    gauntlet=True, tileset="Cistern", Song="LevelTrack2", Lighting=[0.14, 0.18, 0.25, 1.0])
