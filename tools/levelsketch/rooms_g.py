@@ -18,6 +18,22 @@ def glow(prefab, col, bottom, level=1.4):
     return G.put(prefab, col, bottom, EmissionLevel=level)
 
 
+# A ruined hall with a sheer block of masonry in its middle, ten tiles
+# high: no jump gets up. A clone shot at the crag hanging over it drops onto
+# its top; the transfer shot swaps the player up, and he walks off the far side.
+ROOMS.add("Level 07", G, 71, [
+    ("#", 27, 18, 36, 27), ("#", 30, 2, 33, 10), ("#", 31, 11, 32, 11),
+    ("#", 2, 2, 9, 3), ("#", 2, 4, 5, 4), ("#", 14, 2, 20, 2), ("#", 44, 2, 57, 2), ("#", 49, 3, 57, 4),
+    ("#", 55, 5, 57, 7), ("#", 44, 27, 46, 27),
+    ("|", 7, 6, 7, 27), ("|", 22, 4, 22, 27), ("|", 41, 4, 41, 27), ("|", 53, 8, 53, 27),
+    ("W", 14, 7, 14, 13), ("W", 17, 7, 17, 13), ("W", 47, 8, 47, 14), ("W", 50, 8, 50, 14),
+    ("c", 26, 2, 26, 12), ("c", 37, 2, 37, 12), ("s", 11, 18, 11, 18), ("s", 45, 19, 45, 19)],
+    G.torch(4, 27) + G.torch(19, 27) + G.torch(39, 27) + G.torch(50, 27) +
+    [glow("Crystal", 31, 16, 1.6), glow("RuneElk", 28, 21, 1.3), glow("RuneOath", 34, 21, 1.3),
+     glow("Crystal", 12, 12, 1.2), glow("RuneHome", 48, 16, 1.2)],
+    G.spawn(3, 27), (24, 27), (24, 27), "Level 08",
+    gauntlet=True, tileset="Ruins", Song="LevelTrack2", Lighting=[0.2, 0.16, 0.26, 1.0])
+
 # Two doors, one behind the other, and one clone. The first door's button lies
 # in a pit the player jumps over; the second's in a niche high in the second
 # wall, seen only from between the doors. With the clone holding the first
