@@ -18,6 +18,26 @@ def glow(prefab, col, bottom, level=1.4):
     return G.put(prefab, col, bottom, EmissionLevel=level)
 
 
+# A cavern split by a rock wall with a door at its foot. Its button lies in a
+# pit the player jumps over: standing on it opens the door, but it shuts long
+# before he gets there. A clone shot back into the pit holds the button while he
+# walks through; walking right, the clone only presses against the pit's side
+# (no jump on the way, or the clone would jump out too).
+ROOMS.add("Level 06", G, 61, [
+    ("#", 40, 2, 44, 23), (".", 14, 28, 16, 29),
+    ("#", 2, 2, 8, 3), ("#", 2, 4, 4, 6), ("#", 14, 2, 27, 2), ("#", 17, 3, 23, 4), ("#", 19, 5, 21, 5),
+    ("#", 45, 2, 57, 3), ("#", 50, 4, 57, 6), ("#", 47, 27, 49, 27), ("#", 2, 22, 3, 23),
+    ("#", 28, 2, 32, 3), ("#", 29, 4, 31, 4), ("#", 2, 11, 4, 13), ("#", 55, 11, 57, 13), ("#", 56, 14, 57, 14),
+    ("|", 11, 5, 11, 27), ("|", 36, 6, 36, 26), ("|", 52, 7, 52, 25),
+    ("W", 29, 8, 29, 13), ("c", 9, 2, 9, 8), ("c", 33, 2, 33, 10), ("c", 47, 4, 47, 9),
+    ("s", 16, 17, 16, 17), ("s", 26, 17, 26, 17), ("s", 55, 15, 55, 15)],
+    [group("Gate", G.put("Button", 15, 29), G.put("Door", 42, 27))] +
+    G.torch(8, 27) + G.torch(19, 27) + G.torch(30, 27) + G.torch(38, 27) + G.torch(51, 26) +
+    [glow("Crystal", 24, 14, 1.5), glow("RuneHome", 41, 19, 1.4), glow("Crystal", 55, 20, 1.3),
+     glow("RuneDay", 6, 15, 1.2)],
+    G.spawn(3, 27), (24, 27), (24, 27), "Level 07",
+    gauntlet=True, tileset="Cave", Song="LevelTrack2", Lighting=[0.15, 0.21, 0.18, 1.0])
+
 # A ruined hall with a sheer block of masonry in its middle, ten tiles
 # high: no jump gets up. A clone shot at the crag hanging over it drops onto
 # its top; the transfer shot swaps the player up, and he walks off the far side.
