@@ -18,6 +18,24 @@ def glow(prefab, col, bottom, level=1.4):
     return G.put(prefab, col, bottom, EmissionLevel=level)
 
 
+# A shrine: the gauntlet waits on its dais. The way out runs under a rock mass
+# whose door is opened from a niche high in the mass's face, out of reach: the
+# first clone shot goes into the niche, and the clone drops onto its button.
+ROOMS.add("Level 05", G, 51, [
+    ("#", 46, 2, 57, 23), (".", 46, 11, 49, 17),
+    ("#", 12, 27, 21, 27), ("#", 2, 2, 11, 3), ("#", 2, 4, 5, 5), ("#", 22, 2, 33, 2), ("#", 25, 3, 30, 3),
+    ("#", 40, 2, 45, 3),
+    ("|", 9, 6, 9, 27), ("|", 24, 5, 24, 26), ("|", 36, 4, 36, 27),
+    ("W", 14, 8, 14, 14), ("W", 19, 8, 19, 14), ("W", 30, 9, 30, 15),
+    ("c", 16, 2, 16, 9), ("c", 42, 4, 42, 10), ("s", 5, 18, 5, 18), ("s", 33, 19, 33, 19)],
+    altar(15, 26) +
+    [group("Gate", G.put("Button", 48, 17), G.put("Door", 53, 27))] +
+    G.torch(6, 27) + G.torch(28, 27) + G.torch(43, 27) + G.torch(56, 27, 0.8) +
+    [glow("Crystal", 47, 13, 1.6), glow("RuneOath", 43, 13, 1.5), glow("RuneElk", 20, 17, 1.3),
+     glow("RuneDay", 26, 13, 1.2), glow("Crystal", 3, 11, 1.3)],
+    G.spawn(3, 27), (24, 27), (24, 27), "Level 06",
+    gauntlet=True, CanSpawnClone=False, tileset="Sanctum", Song="LevelTrack2", Lighting=[0.16, 0.2, 0.26, 1.0])
+
 # A cavern split by a rock wall with a door at its foot. Its button lies in a
 # pit the player jumps over: standing on it opens the door, but it shuts long
 # before he gets there. A clone shot back into the pit holds the button while he
