@@ -58,6 +58,16 @@ protected:
         return NoEntity;
     }
     bool Locked(int n) { return UI().SpriteOf(Thumbnail(n))->texture->name == "Locked"; }
+    // Rooms are added as they are built: what the shipped list holds decides.
+    static std::string LevelName(int n) { return (n < 10 ? "Level 0" : "Level ") + std::to_string(n); }
+    static bool Built(int n) { return GetEngine().levelLoader->Find(LevelName(n)) != nullptr; }
+    static std::string LastBuilt() {
+        std::string last;
+        for (int n = 1; n <= 21; ++n)
+            if (Built(n))
+                last = LevelName(n);
+        return last;
+    }
 };
 
 TEST_F(MenuTest, ResolutionArrowsWrapWithinTheMonitorsRows) {
@@ -185,20 +195,11 @@ TEST_F(MenuTest, ANewGameOverSavedProgressAsksFirst) {
     EXPECT_EQ(GetEngine().levelLoader->currentLevel, "Level 01");
 }
 
-// The game's last room, whichever that is as rooms are added.
-std::string LastRoom() {
-    std::string last;
-    for (const std::string& level : GetEngine().levelLoader->levelNames)
-        if (level.rfind("Level ", 0) == 0)
-            last = std::max(last, level);
-    return last;
-}
-
 TEST_F(MenuTest, ContinueGoesToTheSavedLevelOrTheNearestThatExists) {
     Start({{"CurrentLevel", "\"Level 99\""}});
     menu->Press(P::PanelMainMenu, "ContinueGame????");
     ASSERT_TRUE(menu->WaitForScene(SceneIndexGameplay));
-    EXPECT_EQ(GetEngine().levelLoader->currentLevel, LastRoom());
+    EXPECT_EQ(GetEngine().levelLoader->currentLevel, LastBuilt());
 }
 
 TEST_F(MenuTest, TheMenuPagesSitOverTheJournalAndAreCentredInGame) {
@@ -270,11 +271,8 @@ TEST_F(MenuTest, BadSettingsShowTheNearestValuesAndNothingIndexesPastItsList) {
     menu->Press(P::PanelOptions, "Back");
     menu->Press(P::PanelConfirm, "Yes");
     menu->Press(P::PanelMainMenu, "LevelSelect");
-    for (int n = 1; n <= 21; ++n) {
-        char room[16];
-        std::snprintf(room, sizeof room, "Level %02d", n);
-        EXPECT_EQ(Locked(n), GetEngine().levelLoader->Find(room) == nullptr) << n; // only rooms not built
-    }
+    for (int n = 1; n <= 21; ++n)
+        EXPECT_EQ(Locked(n), !Built(n)) << n; // past every room: only those not built are locked
 }
 
 TEST_F(MenuTest, TheMainMenuFromPauseStopsEffectsAtOnceAndFadesOut) {
