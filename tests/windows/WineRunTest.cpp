@@ -7,6 +7,7 @@
 #include "support/ProgramRun.h"
 #include "support/WineRun.h"
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -49,25 +50,41 @@ std::string Outcome(const std::string& output) {
     return kept;
 }
 
-TEST(WineRunTest, EveryShippedReplayHasItsLinuxOutcomeUnderWine) {
-    SKIP_WITHOUT_WINDOWS_BUILD();
+// Every shipped replay, and a longer one with jumps, a clone and a swap, where
+// float maths shows first: one test each, so they spread over the processors.
+std::vector<std::string> ReplaysToCompare() {
     std::vector<std::string> replays;
-    for (const auto& entry : fs::directory_iterator(std::string(VARNHOLD_SOURCE_DIR) + "/Assets/Replays"))
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(std::string(VARNHOLD_SOURCE_DIR) + "/Assets/Replays", error))
         if (entry.path().extension() == ".replay")
             replays.push_back(entry.path().string());
-    // A longer one with jumps, a clone and a swap, where float maths shows first.
     replays.push_back(std::string(VARNHOLD_SOURCE_DIR) + "/tests/gameplay/fixtures/TimedRun.replay");
     std::sort(replays.begin(), replays.end());
-    const std::string linuxTool = std::string(VARNHOLD_GAME_DIR) + "/../tools-bin/replay";
-    const std::string home = MakeTempFolder("wine-replays");
-    for (const std::string& replay : replays) {
-        ProgramRun onLinux = RunProgram("'" + linuxTool + "' play '" + replay + "'");
-        ProgramRun underWine = RunProgram(WineRun::Command(
-            WineRun::Game(), home, "../tools-bin/replay.exe play '" + WineRun::WindowsPath(replay) + "' --game ."));
-        EXPECT_EQ(underWine.status, onLinux.status) << replay << "\n" << WithoutCarriageReturns(underWine.output);
-        EXPECT_EQ(Outcome(underWine.output), Outcome(onLinux.output)) << replay;
-        EXPECT_NE(Outcome(onLinux.output).find("transforms "), std::string::npos) << onLinux.output;
-    }
+    return replays;
 }
+
+class WineReplayTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(WineReplayTest, HasItsLinuxOutcomeUnderWine) {
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    const std::string& replay = GetParam();
+    const std::string linuxTool = std::string(VARNHOLD_GAME_DIR) + "/../tools-bin/replay";
+    ProgramRun onLinux = RunProgram("'" + linuxTool + "' play '" + replay + "'");
+    ProgramRun underWine = RunProgram(WineRun::Command(WineRun::Game(), MakeTempFolder("wine-replay"),
+                                                       "../tools-bin/replay.exe play '" +
+                                                           WineRun::WindowsPath(replay) + "' --game ."));
+    EXPECT_EQ(underWine.status, onLinux.status) << WithoutCarriageReturns(underWine.output);
+    EXPECT_EQ(Outcome(underWine.output), Outcome(onLinux.output));
+    EXPECT_NE(Outcome(onLinux.output).find("transforms "), std::string::npos) << onLinux.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, WineReplayTest, ::testing::ValuesIn(ReplaysToCompare()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = fs::path(info.param).stem().string();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 } // namespace
 #endif

@@ -36,7 +36,7 @@ int Count(const std::string& text, const std::string& line) {
     return n;
 }
 
-TEST(WindowsPlayTest, UnderWineWithoutASoundCardToTheMainMenuAndOut) {
+TEST(WinePlayTest, UnderWineWithoutASoundCardToTheMainMenuAndOut) {
     SKIP_WITHOUT_WINDOWS_BUILD();
     const std::string home = MakeTempFolder("windows-play");
     // The shipped settings, as on a first start, in the smallest window: with
