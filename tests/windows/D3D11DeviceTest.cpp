@@ -61,6 +61,17 @@ TEST(D3D11DeviceTest, EveryProgramCompilesAndTheCompositionFillsTheBackBuffer) {
     EXPECT_EQ(rgba[3], 255);
 }
 
+TEST(D3D11DeviceTest, TheBackBufferReadsBackOpaqueAsTheWindowShowsIt) {
+    std::unique_ptr<GraphicsDevice> d(CreateOffscreenGraphicsDevice());
+    ASSERT_TRUE(d->Create(64, 64, nullptr));
+    d->SetRenderTarget(RenderTarget::BackBuffer);
+    d->Clear(RenderTarget::BackBuffer, 0, {1, 0, 0, 0});
+    uint8_t rgba[4];
+    Centre(*d, rgba);
+    EXPECT_EQ(rgba[0], 255);
+    EXPECT_EQ(rgba[3], 255) << "a screenshot of the room came out transparent";
+}
+
 TEST(D3D11DeviceTest, AProgramThatDoesNotCompileIsOneLineAndTheOthersDraw) {
     const std::string folder = MakeTempFolder("d3d11");
     Write(folder + "Common.hlsl", Read("Shaders/Common.hlsl"));

@@ -454,6 +454,10 @@ public:
                             static_cast<const uint8_t*>(mapped.pData) + static_cast<size_t>(y + r) * mapped.RowPitch + x * 4,
                             static_cast<size_t>(w) * 4);
             m_context->Unmap(staging, 0);
+            // As the window shows it: the blending leaves the back buffer's alpha
+            // below one where sprites were drawn, which the window never uses.
+            for (size_t i = 3; i < static_cast<size_t>(w) * h * 4; i += 4)
+                rgba[i] = 255;
         }
         staging->Release();
         return ok;
