@@ -24,9 +24,7 @@ struct WineRun {
     static std::string WindowsPath(const std::string& path) { return "Z:" + path; }
 };
 
-// Skips the test (or fails it) when the Windows build cannot be run here. The
-// suites that use it are named Wine...Test: scripts/test runs them once the
-// Windows build is made.
+// Skips the test (or fails it) when the Windows build cannot be run here.
 #define SKIP_WITHOUT_WINDOWS_BUILD()                                                    \
     do {                                                                                \
         std::string missing = WineRun::Missing();                                       \
