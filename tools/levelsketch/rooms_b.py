@@ -21,3 +21,21 @@ ROOMS.add("Level 12", G, 121, [
      G.put("RuneElk", 43, 11, EmissionLevel=1.4), G.put("RuneOath", 12, 13, EmissionLevel=1.2)],
     G.spawn(4, 27), ENTRY, EXIT, "Level 13", gauntlet=True, tileset="Cave",
     Song="CaveTrack1", Lighting=[0.17, 0.25, 0.3, 1.0])
+
+# Fog in a low gallery: the button lies in a pit under the fog, where every
+# shot is swallowed and no clone can stand still. The box pushed into the pit
+# holds the button, fills the pit level with the floor, and the door opens.
+ROOMS.add("Level 13", G, 131, [
+    ("#", 24, 2, 43, 20), ("#", 44, 2, 44, 23), ("#", 0, 29, 59, 33), (".", 30, 28, 33, 30),
+    ("#", 2, 2, 9, 3), ("#", 2, 4, 5, 5), ("#", 50, 2, 57, 3), ("#", 54, 4, 57, 5),
+    ("|", 8, 6, 8, 27), ("|", 19, 6, 19, 27), ("|", 50, 6, 50, 27),
+    ("W", 12, 8, 12, 13), ("W", 15, 8, 15, 13), ("W", 54, 9, 54, 14),
+    ("c", 30, 21, 30, 22), ("c", 38, 21, 38, 22), ("s", 22, 18, 22, 18), ("s", 47, 17, 47, 17)],
+    [G.put("Box", 12, 27),
+     group("Gate", G.put("Button", 31, 30), G.put("Door", 44, 27))] +
+    [G.put("Fog", col, bottom) for col in (24, 30, 36) for bottom in (27, 24)] + [G.put("Fog", 28, 30)] +
+    G.torch(5, 27) + G.torch(22, 27, 1.3) + G.torch(47, 27) + G.torch(56, 22) +
+    [G.put("RuneHome", 13, 16, EmissionLevel=1.4), G.put("RuneDay", 53, 19, EmissionLevel=1.2),
+     G.put("Crystal", 26, 27, EmissionLevel=1.1)],
+    G.spawn(4, 27), EXIT, EXIT, "Level 14", gauntlet=True, tileset="Ruins",
+    Song="CaveTrack1", Lighting=[0.24, 0.2, 0.16, 1.0])
