@@ -39,3 +39,22 @@ ROOMS.add("Level 13", G, 131, [
      G.put("Crystal", 26, 27, EmissionLevel=1.1)],
     G.spawn(4, 27), EXIT, EXIT, "Level 14", gauntlet=True, tileset="Ruins",
     Song="CaveTrack1", Lighting=[0.24, 0.2, 0.16, 1.0])
+
+# Two doors in one gate, each with its own button and rune. The high button
+# against the wall is the clone's (a shot at the wall above drops it there, and
+# walking on presses it into the wall); the box is pushed onto the floor one.
+ROOMS.add("Level 14", G, 141, [
+    ("#", 42, 2, 48, 23), ("#", 36, 16, 41, 17), ("#", 49, 2, 57, 4), ("#", 53, 5, 57, 6),
+    ("#", 2, 2, 11, 3), ("#", 2, 4, 6, 5), ("#", 24, 2, 31, 2),
+    ("|", 9, 6, 9, 27), ("|", 31, 4, 31, 27), ("|", 52, 8, 52, 27),
+    ("W", 15, 7, 15, 13), ("W", 19, 7, 19, 13), ("W", 26, 6, 26, 11), ("W", 55, 10, 55, 15),
+    ("c", 37, 3, 37, 15), ("c", 40, 3, 40, 15), ("s", 13, 18, 13, 18), ("s", 34, 20, 34, 20)],
+    [G.put("Box", 11, 27),
+     group("HighGate", G.put("Button", 40, 15), G.put("Door", 44, 27)),
+     group("LowGate", G.put("Button", 24, 27), G.put("Door", 47, 27)),
+     G.put("RuneElk", 40, 12, EmissionLevel=1.5), G.put("RuneElk", 43, 19, EmissionLevel=1.5),
+     G.put("RuneDay", 24, 23, EmissionLevel=1.5), G.put("RuneDay", 47, 19, EmissionLevel=1.5),
+     G.put("Crystal", 55, 27, EmissionLevel=1.2)] +
+    G.torch(4, 27) + G.torch(17, 27) + G.torch(29, 27, 1.3) + G.torch(38, 15) + G.torch(51, 27),
+    G.spawn(4, 27), EXIT, EXIT, "Level 15", gauntlet=True, tileset="Sanctum",
+    Song="CaveTrack1", Lighting=[0.22, 0.2, 0.29, 1.0])
