@@ -58,3 +58,22 @@ ROOMS.add("Level 14", G, 141, [
     G.torch(4, 27) + G.torch(17, 27) + G.torch(29, 27, 1.3) + G.torch(38, 15) + G.torch(51, 27),
     G.spawn(4, 27), EXIT, EXIT, "Level 15", gauntlet=True, tileset="Sanctum",
     Song="CaveTrack1", Lighting=[0.22, 0.2, 0.29, 1.0])
+
+# A wall only shots see hangs over the cistern's well, marked by its glyphs: any
+# shot at the high floor beyond stops at it, and the clone drops into the well.
+# Swapped at once, the player is in mid-air above the well and steers onto the
+# high floor, five tiles above the near one, out of any jump's reach.
+HIGH = (19, 22)
+ROOMS.add("Level 15", G, 151, [
+    (".", 18, 28, 23, 30), ("#", 0, 31, 59, 33), ("#", 24, 23, 59, 30),
+    ("#", 2, 2, 43, 3), ("#", 2, 4, 7, 5), ("#", 34, 4, 39, 4), ("#", 52, 2, 57, 14),
+    ("|", 10, 6, 10, 27), ("|", 30, 5, 30, 22), ("|", 43, 5, 43, 22),
+    ("W", 5, 9, 5, 15), ("W", 14, 8, 14, 14), ("W", 35, 7, 35, 13), ("W", 38, 7, 38, 13), ("W", 48, 8, 48, 14),
+    ("s", 16, 19, 16, 19), ("s", 27, 16, 27, 16), ("s", 50, 17, 50, 17)],
+    [G.put("InvisibleWall", 22, bottom) for bottom in (30, 26, 22, 18, 14, 10, 6)] +
+    [G.put("CLTrigger", 23, 22), G.put("RuneOath", 22, 7, dx=-16, EmissionLevel=1.8),
+     G.put("RuneOath", 22, 13, dx=-16, EmissionLevel=1.8), G.put("RuneOath", 22, 19, dx=-16, EmissionLevel=1.8),
+     G.put("Crystal", 19, 30, EmissionLevel=1.5), G.put("Crystal", 40, 22, EmissionLevel=1.2)] +
+    G.torch(4, 27) + G.torch(15, 27, 1.3) + G.torch(27, 22) + G.torch(46, 22) + G.torch(55, 22),
+    G.spawn(4, 27), EXIT, HIGH, "Level 16", gauntlet=True, tileset="Cistern",
+    Song="CaveTrack1", Lighting=[0.14, 0.2, 0.26, 1.0])
