@@ -77,3 +77,20 @@ ROOMS.add("Level 15", G, 151, [
     G.torch(4, 27) + G.torch(15, 27, 1.3) + G.torch(27, 22) + G.torch(46, 22) + G.torch(55, 22),
     G.spawn(4, 27), EXIT, HIGH, "Level 16", gauntlet=True, tileset="Cistern",
     Song="CaveTrack1", Lighting=[0.14, 0.2, 0.26, 1.0])
+
+# The button in the alcove opens the gate below it and lets the crusher down on
+# whatever holds it: a clone there is crushed (recalled) a moment later, and
+# the gate shuts again. Shoot from close by the gate and be through in time.
+ROOMS.add("Level 16", G, 161, [
+    ("#", 0, 23, 11, 33), ("#", 44, 2, 50, 23), (".", 44, 6, 47, 16),
+    ("#", 2, 2, 17, 3), ("#", 2, 4, 9, 5), ("#", 26, 2, 35, 2), ("#", 29, 3, 32, 3), ("#", 51, 2, 57, 5),
+    ("|", 16, 6, 16, 27), ("|", 27, 5, 27, 27), ("|", 38, 6, 38, 27), ("|", 54, 8, 54, 27),
+    ("W", 6, 8, 6, 14), ("W", 21, 8, 21, 13), ("W", 32, 7, 32, 12), ("W", 56, 10, 56, 15),
+    ("c", 24, 3, 24, 9), ("c", 35, 3, 35, 11), ("s", 9, 17, 9, 17), ("s", 41, 18, 41, 18)],
+    [group("Crusher", G.put("Button", 46, 16), G.put("Door", 45, 27), G.put("CrusherDoor", 47, 9)),
+     G.put("RuneOath", 45, 4, EmissionLevel=1.6), G.put("Crystal", 42, 27, EmissionLevel=1.4),
+     G.put("RuneElk", 29, 15, EmissionLevel=1.2)] +
+    G.torch(3, 22) + G.torch(13, 27) + G.torch(31, 27, 1.3) + G.torch(40, 27) + G.torch(53, 27) +
+    G.torch(44, 13, 1.6),
+    G.spawn(4, 22), HIGH, EXIT, "Level 17", gauntlet=True, tileset="Ruins",
+    Song="CaveTrack1", Lighting=[0.27, 0.16, 0.15, 1.0])
