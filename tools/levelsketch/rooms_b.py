@@ -6,9 +6,10 @@ ROOMS = Rooms()
 G = Grid()
 ENTRY = EXIT = (24, 27)  # the openings every room of the chain meets by
 
-# The chasm: the far cliff is sixteen tiles off and a jump from the broken
-# span falls short into the pit (its ladder leads back up). A clone shot onto
-# the far cliff's top and a swap carry the player over.
+# The chasm: the far cliff, with the stub of a broken span, is sixteen tiles
+# off; a running jump from the near cliff falls short into the pit, whose
+# ledges lead back up. A clone shot onto the far cliff's top and a swap carry
+# the player over.
 ROOMS.add("Level 12", G, 121, [
     ("#", 10, 25, 13, 27), ("#", 14, 22, 17, 27), ("#", 18, 19, 23, 27),
     ("=", 36, 19, 39, 19), ("=", 28, 25, 30, 25), ("=", 24, 22, 26, 22),
@@ -22,9 +23,10 @@ ROOMS.add("Level 12", G, 121, [
     G.spawn(4, 27), ENTRY, EXIT, "Level 13", gauntlet=True, tileset="Cave",
     Song="CaveTrack1", Lighting=[0.17, 0.25, 0.3, 1.0])
 
-# Fog in a low gallery: the button lies in a pit under the fog, where every
-# shot is swallowed and no clone can stand still. The box pushed into the pit
-# holds the button, fills the pit level with the floor, and the door opens.
+# Fog in a low gallery: the button lies in a pit under the fog, which swallows
+# every shot, and the gallery is walled above, so no shot reaches the pit or
+# the door's far side. The box pushed into the pit holds the button, fills the
+# pit level with the floor, and the door opens.
 ROOMS.add("Level 13", G, 131, [
     ("#", 24, 2, 43, 20), ("#", 44, 2, 44, 23), ("#", 0, 29, 59, 33), (".", 30, 28, 33, 30),
     ("#", 2, 2, 9, 3), ("#", 2, 4, 5, 5), ("#", 50, 2, 57, 3), ("#", 54, 4, 57, 5),
@@ -37,7 +39,7 @@ ROOMS.add("Level 13", G, 131, [
     G.torch(5, 27) + G.torch(22, 27, 1.3) + G.torch(47, 27) + G.torch(56, 22) +
     [G.put("RuneHome", 13, 16, EmissionLevel=1.4), G.put("RuneDay", 53, 19, EmissionLevel=1.2),
      G.put("Crystal", 26, 27, EmissionLevel=1.1)],
-    G.spawn(4, 27), EXIT, EXIT, "Level 14", gauntlet=True, tileset="Ruins",
+    G.spawn(4, 27), ENTRY, EXIT, "Level 14", gauntlet=True, tileset="Ruins",
     Song="CaveTrack1", Lighting=[0.24, 0.2, 0.16, 1.0])
 
 # Two doors in one gate, each with its own button and rune. The high button
@@ -56,14 +58,14 @@ ROOMS.add("Level 14", G, 141, [
      G.put("RuneDay", 24, 23, EmissionLevel=1.5), G.put("RuneDay", 47, 19, EmissionLevel=1.5),
      G.put("Crystal", 55, 27, EmissionLevel=1.2)] +
     G.torch(4, 27) + G.torch(17, 27) + G.torch(29, 27, 1.3) + G.torch(38, 15) + G.torch(51, 27),
-    G.spawn(4, 27), EXIT, EXIT, "Level 15", gauntlet=True, tileset="Sanctum",
+    G.spawn(4, 27), ENTRY, EXIT, "Level 15", gauntlet=True, tileset="Sanctum",
     Song="CaveTrack1", Lighting=[0.22, 0.2, 0.29, 1.0])
 
 # A wall only shots see hangs over the cistern's well, marked by its glyphs: any
 # shot at the high floor beyond stops at it, and the clone drops into the well.
 # Swapped at once, the player is in mid-air above the well and steers onto the
 # high floor, five tiles above the near one, out of any jump's reach.
-HIGH = (19, 22)
+HIGH = (19, 22)  # Level 15 leaves and Level 16 is entered a floor higher
 ROOMS.add("Level 15", G, 151, [
     (".", 18, 28, 23, 30), ("#", 0, 31, 59, 33), ("#", 24, 23, 59, 30),
     ("#", 2, 2, 43, 3), ("#", 2, 4, 7, 5), ("#", 34, 4, 39, 4), ("#", 52, 2, 57, 14),
@@ -75,7 +77,7 @@ ROOMS.add("Level 15", G, 151, [
      G.put("RuneOath", 22, 13, dx=-16, EmissionLevel=1.8), G.put("RuneOath", 22, 19, dx=-16, EmissionLevel=1.8),
      G.put("Crystal", 19, 30, EmissionLevel=1.5), G.put("Crystal", 40, 22, EmissionLevel=1.2)] +
     G.torch(4, 27) + G.torch(15, 27, 1.3) + G.torch(27, 22) + G.torch(46, 22) + G.torch(55, 22),
-    G.spawn(4, 27), EXIT, HIGH, "Level 16", gauntlet=True, tileset="Cistern",
+    G.spawn(4, 27), ENTRY, HIGH, "Level 16", gauntlet=True, tileset="Cistern",
     Song="CaveTrack1", Lighting=[0.14, 0.2, 0.26, 1.0])
 
 # The button in the alcove opens the gate below it and lets the crusher down on
