@@ -184,10 +184,11 @@ TEST_F(MenuTest, ANewGameOverSavedProgressAsksFirst) {
 }
 
 TEST_F(MenuTest, ContinueGoesToTheSavedLevelOrTheNearestThatExists) {
-    Start({{"CurrentLevel", "\"Level 99\""}});
+    // A name between two shipped rooms, so the answer holds however many rooms follow.
+    Start({{"CurrentLevel", "\"Level 02b\""}});
     menu->Press(P::PanelMainMenu, "ContinueGame????");
     ASSERT_TRUE(menu->WaitForScene(SceneIndexGameplay));
-    EXPECT_EQ(GetEngine().levelLoader->currentLevel, "Level 03");
+    EXPECT_EQ(GetEngine().levelLoader->currentLevel, "Level 02");
 }
 
 TEST_F(MenuTest, TheMenuPagesSitOverTheJournalAndAreCentredInGame) {
