@@ -11,6 +11,25 @@ def bank(prefab, xs, ys):
     return [G.at(prefab, x, y) for y in ys for x in xs]
 
 
+# A platform hangs on chains in the middle of the hall with the button on it;
+# mist under the vault swallows any shot at the ceiling, and the platform's
+# top (and the low lip that keeps the walking clone on the button) faces away
+# from every shot from the floor. Only the ward hanging over the platform
+# stops the shot there, and the clone falls from it onto the button.
+ROOMS.add("Level 10", G, 101, [
+    ("#", 46, 2, 47, 23), ("=", 26, 18, 35, 18), ("=", 33, 17, 35, 17), ("c", 27, 2, 27, 17), ("c", 34, 2, 34, 16),
+    ("#", 2, 2, 15, 3), ("#", 48, 2, 57, 3),
+    ("|", 10, 8, 10, 24), ("|", 20, 6, 20, 27), ("|", 40, 6, 40, 27), ("|", 52, 6, 52, 23),
+    ("W", 14, 9, 14, 14), ("W", 36, 10, 36, 15), ("W", 56, 9, 56, 13),
+    ("s", 23, 20, 23, 20), ("s", 43, 20, 43, 20)],
+    [group("Gate", G.put("Button", 31, 17), G.put("Door", 46, 27)),
+     G.put("InvisibleWall", 32, 12), G.put("WardVeil", 32, 12)] +
+    bank("Fog", (-336, -136, 64, 264, 400), (410,)) +
+    [G.put("RuneDay", 29, 22), G.put("RuneOath", 8, 20), G.put("RuneHome", 49, 18)] +
+    G.torch(17, 27) + G.torch(43, 27) + G.torch(55, 24),
+    G.spawn(3, 27), OPENING, OPENING, "Level 11", gauntlet=True, tileset="Sanctum",
+    Song="LevelTrack2", Lighting=[0.17, 0.14, 0.26, 1.0])
+
 # The hall is flooded: the far bank stands five tiles over the pool's floor,
 # out of a jump's reach, and the mist rising at its foot swallows any shot, so
 # no clone crosses. Push the box into the pool and pull it along the pool's
