@@ -11,6 +11,23 @@ def bank(prefab, xs, ys):
     return [G.at(prefab, x, y) for y in ys for x in xs]
 
 
+# The button waits in an alcove high on the gate's wall; a fog bank fills the
+# hall below it, so every shot from the floor dies in the mist. From the
+# higher of the two ledges on the left the line runs over the fog into the
+# alcove, and the clone drops onto the button.
+ROOMS.add("Level 09", G, 91, [
+    ("#", 50, 2, 51, 23), ("#", 42, 2, 49, 15), ("#", 42, 20, 49, 21),
+    ("#", 8, 25, 13, 27), ("=", 14, 22, 19, 22),
+    ("#", 2, 2, 13, 3), ("#", 2, 4, 6, 5), ("#", 20, 2, 31, 2), ("#", 24, 3, 28, 4),
+    ("#", 34, 2, 41, 3), ("#", 52, 2, 57, 3), ("#", 55, 4, 57, 6)],
+    [group("Gate", G.put("Button", 48, 19), G.put("Door", 50, 27))] +
+    bank("Fog", (-80, 96, 272), (-146, -246, -330)) +
+    [G.put("Crystal", 4, 25), G.put("Crystal", 10, 24), G.put("Crystal", 43, 19, EmissionLevel=1.2),
+     G.put("Crystal", 38, 27), G.put("Crystal", 54, 27), G.put("RuneElk", 46, 8)] +
+    G.torch(16, 20) + G.torch(53, 22),
+    G.spawn(3, 27), OPENING, OPENING, "Level 10", gauntlet=True, tileset="Cave",
+    Song="LevelTrack2", Lighting=[0.15, 0.23, 0.26, 1.0])
+
 # A platform hangs on chains in the middle of the hall with the button on it;
 # mist under the vault swallows any shot at the ceiling, and the platform's
 # top (and the low lip that keeps the walking clone on the button) faces away
