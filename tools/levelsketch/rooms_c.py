@@ -52,14 +52,15 @@ ROOMS.add("Level 10", G, 101, [
 # The hall is flooded: the far bank stands five tiles over the pool's floor,
 # out of a jump's reach, and the mist rising at its foot swallows any shot, so
 # no clone crosses. Push the box into the pool and pull it along the pool's
-# floor to the far wall: it is the step up.
+# floor to the far wall: it is the step up. The near bank, a step lower, is
+# three tiles over the pool's floor, so whoever jumps in first can climb back.
 ROOMS.add("Level 11", G, 111, [
-    (".", 22, 28, 36, 31), ("#", 37, 27, 48, 27), ("#", 37, 2, 38, 19),
+    (".", 15, 28, 21, 28), (".", 22, 28, 36, 31), ("#", 37, 27, 48, 27), ("#", 37, 2, 38, 19),
     ("#", 2, 2, 12, 3), ("#", 2, 4, 4, 6), ("#", 22, 2, 36, 2), ("#", 39, 2, 57, 3), ("#", 53, 4, 57, 5),
-    ("|", 8, 6, 8, 27), ("|", 18, 6, 18, 27), ("|", 44, 6, 44, 26), ("|", 54, 6, 54, 23),
+    ("|", 8, 6, 8, 27), ("|", 18, 6, 18, 28), ("|", 44, 6, 44, 26), ("|", 54, 6, 54, 23),
     ("W", 13, 9, 13, 14), ("W", 29, 8, 29, 13), ("W", 49, 9, 49, 14),
     ("c", 24, 3, 24, 10), ("c", 34, 3, 34, 10)],
-    [G.put("Box", 12, 27), G.put("Wave", 22, 32)] + G.hint("Water hint", 5, 27, "HintWater", 3, 19) +
+    [G.put("Box", 17, 28), G.put("Wave", 22, 32)] + G.hint("Water hint", 5, 27, "HintWater", 3, 19) +
     bank("Fog", (256,), (-140, -230, -300)) +
     G.torch(5, 27) + G.torch(21, 22) + G.torch(51, 27) +
     [G.put("Crystal", 46, 26), G.put("RuneHome", 29, 18)],
