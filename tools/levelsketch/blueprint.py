@@ -33,7 +33,7 @@ SIZES = {
     "Tutorial Trigger": (4, 4, 4), "Torch": (1, 2, 4), "TorchLight": (1, 2, 4.2),
     "Pedestal": (3, 4, 4), "Gauntlet": (2, 2, 4.6), "Wave": (15, 4, 6), "Crystal": (2, 2, 3.9),
     "RuneElk": (2, 2, 3.9), "RuneHome": (2, 2, 3.9), "RuneDay": (2, 2, 3.9), "RuneOath": (2, 2, 3.9),
-    "TutorialPressE": (2, 2, 4.5),
+    "TutorialPressE": (2, 2, 4.5), "WardVeil": (1, 4, 4.4),
 }
 DEFAULT_SIZE = (2, 2, 3.9)
 
