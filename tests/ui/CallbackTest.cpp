@@ -12,6 +12,7 @@
 #include "render/Texture.h"
 #include "settings/SettingsLoader.h"
 #include "ui/UICallbacks.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,7 +188,12 @@ TEST_F(MenuTest, ContinueGoesToTheSavedLevelOrTheNearestThatExists) {
     Start({{"CurrentLevel", "\"Level 99\""}});
     menu->Press(P::PanelMainMenu, "ContinueGame????");
     ASSERT_TRUE(menu->WaitForScene(SceneIndexGameplay));
-    EXPECT_EQ(GetEngine().levelLoader->currentLevel, "Level 03");
+    // The last numbered room of the list, whichever rooms the game holds.
+    std::string last;
+    for (const std::string& name : GetEngine().levelLoader->levelNames)
+        if (name.rfind("Level ", 0) == 0)
+            last = std::max(last, name);
+    EXPECT_EQ(GetEngine().levelLoader->currentLevel, last);
 }
 
 TEST_F(MenuTest, TheMenuPagesSitOverTheJournalAndAreCentredInGame) {
