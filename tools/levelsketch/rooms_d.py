@@ -28,3 +28,20 @@ ROOMS.add("Level 17", G, 171, [
      G.put("Crystal", 3, 16, EmissionLevel=1.4), G.put("RuneElk", 20, 8, EmissionLevel=1.4)],
     G.spawn(3, 27), (24, 27), (14, 17), "Level 18", gauntlet=True, tileset="Cave",
     Song="CaveTrack1", Lighting=[0.15, 0.15, 0.23, 1.0])
+
+# A cistern flooded to the knee, a dam across it and fog hanging over the
+# dam to the ceiling: no shot crosses above. Half drowned, a culvert runs
+# through the dam, too low to wade but open to a shot.
+ROOMS.add("Level 18", G, 181, [
+    ("#", 2, 18, 14, 30), ("#", 28, 14, 31, 27), ("#", 44, 28, 57, 30),
+    ("#", 2, 2, 7, 3), ("#", 20, 2, 24, 2), ("#", 36, 2, 41, 3), ("#", 50, 2, 57, 4), ("#", 54, 5, 57, 6),
+    ("|", 18, 3, 18, 26), ("|", 25, 3, 25, 26), ("|", 35, 3, 35, 27), ("|", 42, 3, 42, 27),
+    ("W", 21, 6, 21, 12), ("W", 38, 6, 38, 12), ("W", 48, 9, 48, 14), ("W", 9, 7, 9, 11),
+    ("c", 12, 2, 12, 10), ("c", 52, 5, 52, 16), ("s", 6, 13, 6, 13), ("s", 47, 20, 47, 20)],
+    [G.put("Wave", 15, 32), G.put("Wave", 29, 32)] + fog_bank(0, 424, 320, 216, 136) +
+    G.torch(10, 17, 1.2) + G.torch(50, 27) + G.torch(55, 27, 1.1) + G.torch(22, 23) + G.torch(39, 23) +
+    [G.put("Crystal", 16, 28, EmissionLevel=1.6), G.put("Crystal", 42, 28, EmissionLevel=1.6),
+     G.put("RuneDay", 29, 10, EmissionLevel=1.2), G.put("RuneOath", 5, 9, EmissionLevel=1.3),
+     G.put("RuneHome", 52, 19, EmissionLevel=1.3), G.put("Crystal", 3, 17, EmissionLevel=1.4)],
+    G.spawn(3, 17), (14, 17), (24, 27), "Level 19", gauntlet=True, tileset="Cistern", floor_row=31,
+    Song="CaveTrack1", Lighting=[0.11, 0.15, 0.22, 1.0])
