@@ -45,3 +45,21 @@ ROOMS.add("Level 18", G, 181, [
      G.put("RuneHome", 52, 19, EmissionLevel=1.3), G.put("Crystal", 3, 17, EmissionLevel=1.4)],
     G.spawn(3, 17), (14, 17), (24, 27), "Level 19", gauntlet=True, tileset="Cistern", floor_row=31,
     Song="CaveTrack1", Lighting=[0.11, 0.15, 0.22, 1.0])
+
+# Three halls, one step each from before. A clone walked into the sunken
+# button holds the door; recalled, it carries the player up the shelf; past the
+# shelf, fog hides the exit from any shot, and only the box makes the climb.
+ROOMS.add("Level 19", G, 191, [
+    (".", 9, 28, 11, 28), ("#", 17, 2, 18, 23), ("#", 33, 18, 40, 27), ("#", 38, 2, 40, 13),
+    ("#", 51, 22, 57, 27), ("#", 51, 2, 57, 9),
+    ("#", 2, 2, 8, 3), ("#", 2, 4, 4, 5), ("#", 22, 2, 30, 2), ("#", 41, 2, 46, 3),
+    ("|", 6, 6, 6, 27), ("|", 14, 6, 14, 27), ("|", 22, 3, 22, 27), ("|", 30, 3, 30, 27), ("|", 44, 4, 44, 27),
+    ("W", 10, 8, 10, 14), ("W", 26, 6, 26, 12), ("W", 35, 6, 35, 14), ("W", 48, 8, 48, 13),
+    ("c", 12, 2, 12, 9), ("c", 36, 3, 36, 15), ("s", 3, 18, 3, 18), ("s", 25, 19, 25, 19), ("s", 47, 17, 47, 17)],
+    [group("Gate", G.put("Button", 10, 28), G.put("Door", 18, 27)), G.put("Box", 44, 27)] + fog_bank(768, 168, 64, -40, -120) +
+    G.torch(4, 27) + G.torch(16, 27, 1.2) + G.torch(20, 27) + G.torch(31, 27) + G.torch(39, 17) +
+    G.torch(46, 27) + G.torch(56, 21, 1.2) +
+    [G.put("RuneElk", 11, 18, EmissionLevel=1.3), G.put("Crystal", 34, 17, EmissionLevel=1.5),
+     G.put("RuneOath", 26, 16, EmissionLevel=1.3), G.put("RuneDay", 45, 14, EmissionLevel=1.3)],
+    G.spawn(3, 27), (24, 27), (18, 21), "Level 20", gauntlet=True, tileset="Ruins",
+    Song="LevelTrack2", Lighting=[0.16, 0.14, 0.21, 1.0])
