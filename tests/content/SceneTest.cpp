@@ -207,15 +207,10 @@ TEST(SceneTest, ShiftNTransitsToTheNextRoomAndTheExchangeStartsIt) {
     ExpectTheRoomRunning(f.driver);
 }
 
-TEST(SceneTest, ShiftBWithoutLevelTwentyIsRefusedAndTheRoomStays) {
+TEST(SceneTest, ShiftBJumpsToTheRoomAfterLevelTwenty) {
     GameplayFixture f;
-    auto tiles = Levels().currentTiles;
     f.Shortcut(KeyCode::B);
-    EXPECT_EQ(Levels().currentLevel, "Level 01");
-    EXPECT_EQ(Levels().currentTiles, tiles);
-    EXPECT_FALSE(GetEngine().stateFlags & SequenceActive);
-    f.Shortcut(KeyCode::N); // the latch lets a new press through
-    EXPECT_EQ(Levels().currentLevel, "Level 02");
+    EXPECT_EQ(Levels().currentLevel, "Level 21");
 }
 
 } // namespace

@@ -63,3 +63,25 @@ ROOMS.add("Level 19", G, 191, [
      G.put("RuneOath", 26, 16, EmissionLevel=1.3), G.put("RuneDay", 45, 14, EmissionLevel=1.3)],
     G.spawn(3, 27), (24, 27), (18, 21), "Level 20", gauntlet=True, tileset="Ruins",
     Song="LevelTrack2", Lighting=[0.16, 0.14, 0.21, 1.0])
+
+# The sanctum: the box is locked in a vault under the roof the player comes in
+# on; its door's button lies in a notch on a slab high in fog, reached only by a shot caught
+# in the air by an invisible wall. With the box pulled out and on the second
+# button, the clone is free again for the swap over the last wall.
+ROOMS.add("Level 20", G, 201, [
+    ("#", 2, 22, 9, 27), ("#", 10, 20, 19, 23), ("#", 24, 17, 31, 18), (".", 26, 17, 28, 17),
+    ("#", 42, 10, 45, 27), ("#", 48, 2, 57, 23),
+    ("#", 2, 2, 9, 3), ("#", 2, 4, 5, 5), ("#", 14, 2, 21, 2), ("#", 31, 2, 37, 2), ("#", 33, 3, 36, 3),
+    ("|", 12, 3, 12, 19), ("|", 17, 3, 17, 19), ("|", 33, 5, 33, 27), ("|", 40, 5, 40, 27),
+    ("W", 7, 8, 7, 14), ("W", 21, 8, 21, 14), ("W", 36, 8, 36, 14), ("W", 44, 3, 44, 8),
+    ("c", 25, 3, 25, 16), ("c", 30, 3, 30, 16), ("c", 46, 2, 46, 12), ("s", 4, 16, 4, 16), ("s", 37, 19, 37, 19)],
+    [group("Vault", G.put("Button", 26, 17, dx=16), G.put("Door", 19, 27)),
+     group("Gate", G.put("Button", 27, 27), G.put("Door", 48, 27), G.put("Door", 50, 27)),
+     G.put("Box", 11, 27), G.put("InvisibleWall", 28, 16), G.put("CLTrigger", 28, 16, dx=12),
+     G.put("Wave", 30, 29)] + fog_bank(-64, 448, 320, 192) +
+    G.torch(6, 21, 1.2) + G.torch(15, 19) + G.torch(22, 27) + G.torch(38, 27) + G.torch(54, 27, 1.2) +
+    G.torch(14, 27, 1.1) +
+    [G.put("RuneOath", 3, 12, EmissionLevel=1.4), G.put("RuneDay", 37, 15, EmissionLevel=1.4),
+     G.put("Crystal", 43, 9, EmissionLevel=1.6), G.put("RuneHome", 52, 10, EmissionLevel=1.3)],
+    G.spawn(3, 21), (18, 21), (24, 27), "Level 21", gauntlet=True, tileset="Sanctum",
+    Song="LevelTrack2", Lighting=[0.17, 0.13, 0.22, 1.0])
