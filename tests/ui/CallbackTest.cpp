@@ -12,7 +12,6 @@
 #include "render/Texture.h"
 #include "settings/SettingsLoader.h"
 #include "ui/UICallbacks.h"
-#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +56,16 @@ protected:
         return NoEntity;
     }
     bool Locked(int n) { return UI().SpriteOf(Thumbnail(n))->texture->name == "Locked"; }
+    // Rooms are added as they are built: what the shipped list holds decides.
+    static std::string LevelName(int n) { return (n < 10 ? "Level 0" : "Level ") + std::to_string(n); }
+    static bool Built(int n) { return GetEngine().levelLoader->Find(LevelName(n)) != nullptr; }
+    static std::string LastBuilt() {
+        std::string last;
+        for (int n = 1; n <= 21; ++n)
+            if (Built(n))
+                last = LevelName(n);
+        return last;
+    }
 };
 
 TEST_F(MenuTest, ResolutionArrowsWrapWithinTheMonitorsRows) {
@@ -188,12 +197,7 @@ TEST_F(MenuTest, ContinueGoesToTheSavedLevelOrTheNearestThatExists) {
     Start({{"CurrentLevel", "\"Level 99\""}});
     menu->Press(P::PanelMainMenu, "ContinueGame????");
     ASSERT_TRUE(menu->WaitForScene(SceneIndexGameplay));
-    // The last numbered room of the list, whichever rooms the game holds.
-    std::string last;
-    for (const std::string& name : GetEngine().levelLoader->levelNames)
-        if (name.rfind("Level ", 0) == 0)
-            last = std::max(last, name);
-    EXPECT_EQ(GetEngine().levelLoader->currentLevel, last);
+    EXPECT_EQ(GetEngine().levelLoader->currentLevel, LastBuilt());
 }
 
 TEST_F(MenuTest, TheMenuPagesSitOverTheJournalAndAreCentredInGame) {
@@ -265,10 +269,8 @@ TEST_F(MenuTest, BadSettingsShowTheNearestValuesAndNothingIndexesPastItsList) {
     menu->Press(P::PanelOptions, "Back");
     menu->Press(P::PanelConfirm, "Yes");
     menu->Press(P::PanelMainMenu, "LevelSelect");
-    for (int n = 1; n <= 3; ++n)
-        EXPECT_FALSE(Locked(n)) << n;
-    for (int n = 4; n <= 21; ++n)
-        EXPECT_TRUE(Locked(n)) << n; // no such room
+    for (int n = 1; n <= 21; ++n)
+        EXPECT_EQ(Locked(n), !Built(n)) << n; // past every room: only those not built are locked
 }
 
 TEST_F(MenuTest, TheMainMenuFromPauseStopsEffectsAtOnceAndFadesOut) {
