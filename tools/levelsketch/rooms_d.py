@@ -14,7 +14,8 @@ def fog_bank(x, *ys):
 # fogged tunnel behind a door. Swap up to the shelf, push the box off, shove it
 # onto the button; the clone is then free for the swap up the cliff. The door
 # sits deep in the fog: a clone left on the button walks off it long before
-# the player, swapped up, gets there.
+# the player, swapped up, gets there. The fog stops short of the exit, as a
+# body inside one region does not notice entering another.
 ROOMS.add("Level 17", G, 171, [
     ("#", 14, 16, 27, 17), ("#", 17, 18, 24, 18), ("#", 46, 18, 57, 27), ("#", 52, 2, 57, 13),
     ("#", 2, 2, 9, 3), ("#", 2, 4, 4, 6), ("#", 24, 2, 33, 2), ("#", 40, 2, 45, 3),
@@ -22,7 +23,7 @@ ROOMS.add("Level 17", G, 171, [
     ("|", 11, 3, 11, 27), ("|", 33, 3, 33, 27), ("|", 49, 4, 49, 17),
     ("W", 29, 6, 29, 12), ("W", 38, 7, 38, 13), ("W", 7, 8, 7, 13),
     ("c", 16, 3, 16, 15), ("c", 25, 3, 25, 15), ("c", 41, 4, 41, 14), ("s", 6, 21, 6, 21), ("s", 37, 18, 37, 18)],
-    [G.put("Box", 15, 15), group("Gate", G.put("Button", 8, 27), G.put("Door", 55, 17)), G.put("Fog", 52, 17)] +
+    [G.put("Box", 15, 15), group("Gate", G.put("Button", 8, 27), G.put("Door", 55, 17)), G.put("Fog", 51, 17)] +
     G.torch(13, 27, 1.2) + G.torch(30, 27) + G.torch(50, 17) + G.torch(44, 24) + G.torch(22, 15, 1.2) +
     [G.put("Crystal", 47, 17, EmissionLevel=1.5), G.put("RuneHome", 20, 22, EmissionLevel=1.3),
      G.put("Crystal", 3, 16, EmissionLevel=1.4), G.put("RuneElk", 20, 8, EmissionLevel=1.4)],
@@ -56,7 +57,8 @@ ROOMS.add("Level 19", G, 191, [
     ("|", 6, 6, 6, 27), ("|", 14, 6, 14, 27), ("|", 22, 3, 22, 27), ("|", 30, 3, 30, 27), ("|", 44, 4, 44, 27),
     ("W", 10, 8, 10, 14), ("W", 26, 6, 26, 12), ("W", 35, 6, 35, 14), ("W", 48, 8, 48, 13),
     ("c", 12, 2, 12, 9), ("c", 36, 3, 36, 15), ("s", 3, 18, 3, 18), ("s", 25, 19, 25, 19), ("s", 47, 17, 47, 17)],
-    [group("Gate", G.put("Button", 10, 28), G.put("Door", 18, 27)), G.put("Box", 44, 27)] + fog_bank(768, 168, 64, -40, -120) +
+    [group("Gate", G.put("Button", 10, 28), G.put("Door", 18, 27)), G.put("Box", 44, 27)] +
+    fog_bank(768, 168, 64, -40, -120) +
     G.torch(4, 27) + G.torch(16, 27, 1.2) + G.torch(20, 27) + G.torch(31, 27) + G.torch(39, 17) +
     G.torch(46, 27) + G.torch(56, 21, 1.2) +
     [G.put("RuneElk", 11, 18, EmissionLevel=1.3), G.put("Crystal", 34, 17, EmissionLevel=1.5),
@@ -65,9 +67,10 @@ ROOMS.add("Level 19", G, 191, [
     Song="LevelTrack2", Lighting=[0.16, 0.14, 0.21, 1.0])
 
 # The sanctum: the box is locked in a vault under the roof the player comes in
-# on; its door's button lies in a notch on a slab high in fog, reached only by a shot caught
-# in the air by an invisible wall. With the box pulled out and on the second
-# button, the clone is free again for the swap over the last wall.
+# on. The vault's button lies in a notch on a slab high in fog, reached only by
+# a shot caught in the air by an invisible wall. With the box pulled out and on
+# the gate's button, the clone is free again for the swap over the last wall.
+# That button stays out of the water, which would hide the box arriving on it.
 ROOMS.add("Level 20", G, 201, [
     ("#", 2, 22, 9, 27), ("#", 10, 20, 19, 23), ("#", 24, 17, 31, 18), (".", 26, 17, 28, 17),
     ("#", 42, 10, 45, 27), ("#", 48, 2, 57, 23),
