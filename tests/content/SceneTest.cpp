@@ -213,6 +213,18 @@ TEST(SceneTest, ShiftBJumpsToTheRoomAfterLevelTwenty) {
     EXPECT_EQ(Levels().currentLevel, "Level 21");
 }
 
+TEST(SceneTest, ShiftBWithoutLevelTwentyIsRefusedAndTheRoomStays) {
+    GameplayFixture f;
+    Levels().levels.erase("Level 20"); // a game whose list lacks it
+    auto tiles = Levels().currentTiles;
+    f.Shortcut(KeyCode::B);
+    EXPECT_EQ(Levels().currentLevel, "Level 01");
+    EXPECT_EQ(Levels().currentTiles, tiles);
+    EXPECT_FALSE(GetEngine().stateFlags & SequenceActive);
+    f.Shortcut(KeyCode::N); // the latch lets a new press through
+    EXPECT_EQ(Levels().currentLevel, "Level 02");
+}
+
 } // namespace
 
 namespace {
