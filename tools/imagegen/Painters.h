@@ -98,6 +98,9 @@ void PaintQuestionMark(Canvas&, PaintContext&);
 void PaintCrystal(Canvas&, PaintContext&);
 void PaintRunes(Canvas&, PaintContext&);
 
+// The ward over a wall only shots see (PaintersWards.cpp).
+void PaintWardVeil(Canvas&, PaintContext&);
+
 // Achievement medals and the toast's plate (PaintersAchievements.cpp).
 void PaintAchievements(Canvas&, PaintContext&);
 void PaintAchievementToast(Canvas&, PaintContext&);
