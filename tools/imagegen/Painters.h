@@ -94,6 +94,9 @@ void PaintQuestionMark(Canvas&, PaintContext&);
 void PaintCrystal(Canvas&, PaintContext&);
 void PaintRunes(Canvas&, PaintContext&);
 
+// The finale's rooms (PaintersFinale.cpp).
+void PaintLightShaft(Canvas&, PaintContext&);
+
 // Achievement medals and the toast's plate (PaintersAchievements.cpp).
 void PaintAchievements(Canvas&, PaintContext&);
 void PaintAchievementToast(Canvas&, PaintContext&);
