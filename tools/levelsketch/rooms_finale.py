@@ -72,7 +72,7 @@ ROOMS.add("Level 21", WIDE, 211, [
      WIDE.put("RuneElk", 113, 18)] +
     WIDE.torch(26, 27) + WIDE.torch(50, 27) + WIDE.torch(74, 22) + WIDE.torch(110, 27),
     WIDE.spawn(3, 27), (24, 27), (24, 27), "Ending", gauntlet=True, tileset="Sanctum",
-    Song="LevelTrack2", TransitDuration=2.0, Lighting=[0.92, 0.84, 0.88, 1.0])
+    Song="FinaleTrack", TransitDuration=2.0, Lighting=[0.92, 0.84, 0.88, 1.0])
 
 # Out of the ruin into the light: a few steps from the door the last hall opens
 # to the dawn; in the light falling through its broken roof the ending begins,
@@ -91,4 +91,4 @@ ROOMS.add("Ending", G, 221, [
      G.put("LightShaft", 12, 27), G.put("Fireflies", 26, 24), G.put("Fireflies", 44, 22),
      G.put("Crystal", 5, 27, EmissionLevel=1.3), G.put("RuneDay", 10, 22, EmissionLevel=1.2)] +
     G.torch(3, 27),
-    G.spawn(3, 27), (24, 27), None, None, Song="CaveTrack1", Lighting=[0.42, 0.38, 0.48, 1.0])
+    G.spawn(3, 27), (24, 27), None, None, Song="EndingTrack", Lighting=[0.42, 0.38, 0.48, 1.0])
