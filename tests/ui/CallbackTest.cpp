@@ -13,6 +13,8 @@
 #include "settings/SettingsLoader.h"
 #include "ui/UICallbacks.h"
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
 
 namespace {
 using P = UISystem;
@@ -56,6 +58,20 @@ protected:
         return NoEntity;
     }
     bool Locked(int n) { return UI().SpriteOf(Thumbnail(n))->texture->name == "Locked"; }
+    // Whether the level list holds room n: rooms land one by one.
+    static bool Built(int n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Level %02d", n);
+        return GetEngine().levelLoader->levels.count(name) > 0;
+    }
+    // The furthest room of the chain the level list holds.
+    static std::string LastRoom() {
+        std::string last;
+        for (const std::string& name : GetEngine().levelLoader->levelNames)
+            if (name.rfind("Level ", 0) == 0)
+                last = name;
+        return last;
+    }
 };
 
 TEST_F(MenuTest, ResolutionArrowsWrapWithinTheMonitorsRows) {
@@ -187,7 +203,7 @@ TEST_F(MenuTest, ContinueGoesToTheSavedLevelOrTheNearestThatExists) {
     Start({{"CurrentLevel", "\"Level 99\""}});
     menu->Press(P::PanelMainMenu, "ContinueGame????");
     ASSERT_TRUE(menu->WaitForScene(SceneIndexGameplay));
-    EXPECT_EQ(GetEngine().levelLoader->currentLevel, "Level 03");
+    EXPECT_EQ(GetEngine().levelLoader->currentLevel, LastRoom());
 }
 
 TEST_F(MenuTest, TheMenuPagesSitOverTheJournalAndAreCentredInGame) {
@@ -259,10 +275,8 @@ TEST_F(MenuTest, BadSettingsShowTheNearestValuesAndNothingIndexesPastItsList) {
     menu->Press(P::PanelOptions, "Back");
     menu->Press(P::PanelConfirm, "Yes");
     menu->Press(P::PanelMainMenu, "LevelSelect");
-    for (int n = 1; n <= 3; ++n)
-        EXPECT_FALSE(Locked(n)) << n;
-    for (int n = 4; n <= 21; ++n)
-        EXPECT_TRUE(Locked(n)) << n; // no such room
+    for (int n = 1; n <= 21; ++n)
+        EXPECT_EQ(Locked(n), !Built(n)) << n; // every room built is open, no other
 }
 
 TEST_F(MenuTest, TheMainMenuFromPauseStopsEffectsAtOnceAndFadesOut) {
