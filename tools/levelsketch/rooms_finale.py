@@ -4,17 +4,28 @@ from blueprint import Grid, Rooms, group
 ROOMS = Rooms()
 G = Grid()
 
-# A pillared hall under the menu; the character idles in the middle.
+# The title scene. The journal covers the left half of the view, so the room is
+# composed for the right half: the character idles on a balcony of the ruin
+# under a tall broken window open to the night; moonlight falls through it, and
+# torches and crystals answer it in warm and cold.
 ROOMS.add("MainMenu", G, 11, [
-    ("#", 2, 2, 7, 2), ("#", 2, 3, 3, 4), ("#", 52, 2, 57, 2), ("#", 56, 3, 57, 4),
-    ("#", 22, 2, 37, 2), ("#", 26, 3, 33, 3),
-    ("|", 9, 2, 9, 23), ("|", 50, 2, 50, 23), ("|", 20, 3, 20, 23), ("|", 39, 3, 39, 23),
-    ("W", 14, 6, 14, 11), ("W", 45, 6, 45, 11), ("W", 28, 6, 28, 12), ("W", 31, 6, 31, 12),
-    ("c", 25, 3, 25, 15), ("c", 34, 3, 34, 15), ("=", 24, 16, 35, 16),
-    ("#", 2, 22, 4, 23), ("#", 55, 21, 57, 23), ("#", 56, 19, 57, 20),
-    ("s", 5, 16, 5, 16), ("s", 54, 15, 54, 15)],
-    G.torch(16, 23) + G.torch(43, 23),
-    G.spawn(29, 23), None, None, None, floor_row=24)
+    # The balcony the character stands on, broken off to the left, and rubble below.
+    ("#", 36, 24, 57, 27), ("#", 40, 22, 41, 23), ("#", 52, 20, 57, 23), ("#", 55, 16, 57, 19),
+    ("#", 30, 26, 35, 27), ("#", 2, 24, 8, 27),
+    # The tall arched window framed by pillars.
+    (" ", 42, 4, 51, 17), ("#", 42, 2, 51, 3), ("#", 42, 4, 43, 5), ("#", 50, 4, 51, 5), ("#", 42, 6, 42, 7),
+    ("#", 51, 6, 51, 7), ("=", 42, 18, 51, 18), ("|", 41, 4, 41, 21), ("|", 52, 4, 52, 19),
+    # A second, smaller window and the broken vault.
+    (" ", 33, 8, 36, 14), ("#", 33, 6, 36, 7), ("#", 2, 2, 24, 3), ("#", 2, 4, 12, 5), ("#", 26, 2, 40, 2),
+    ("#", 53, 2, 57, 4),
+    ("c", 46, 19, 46, 19), ("W", 24, 9, 24, 14), ("W", 16, 9, 16, 14), ("|", 29, 4, 29, 25),
+    ("s", 38, 16, 38, 16), ("s", 55, 12, 55, 12)],
+    [G.at("SkyNight", 0, 0)] + G.torch(38, 23) + G.torch(54, 19, 1.2) +
+    [G.put("LightShaft", 43, 23), G.put("LightShaft", 47, 23),
+     G.put("Crystal", 36, 23, EmissionLevel=1.6), G.put("Crystal", 56, 15, EmissionLevel=1.4),
+     G.put("RuneElk", 33, 18, EmissionLevel=1.4), G.put("RuneOath", 55, 10, EmissionLevel=1.4),
+     G.put("Fireflies", 40, 21), G.put("Fireflies", 46, 15)],
+    G.spawn(46, 23), None, None, None)
 
 # The finale, a sanctum at dawn twice as wide as the view; the camera follows.
 # Every trick of the gauntlet once more, then it goes back:
