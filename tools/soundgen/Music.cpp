@@ -6,6 +6,7 @@
 // the start.
 #include "Sounds.h"
 #include <algorithm>
+#include <initializer_list>
 
 using namespace synth;
 
@@ -382,40 +383,38 @@ const Tune kCredits = {62, 4,
                        0.2f, 0.4f, 0.22f, {0, 2, 1, 3, 2, 1, 3, 2}, 0, false, 0.9f, 0.75f, 0.25f,
                        2, 0, 0, 0, 0, {{1.5f, 0.5f, 1.0f, 1.0f}, kMajorD, 66, 83, 0, 0.34f}};
 
-Stereo MenuTheme() {
-    Loop loop = Play(kMenu, 101);
-    Wind(loop, 21, 300, 0.12f);
-    return Finish(loop, kMenu);
+// The ambience a song lays under its music: which bed, its seed and two numbers
+// (wind: cutoff in Hz; drone: midi note; drips and birds: how many), its level.
+enum class Bed { Wind, Drone, Drips, Birds };
+struct Layer {
+    Bed bed;
+    uint32_t seed;
+    float amount, level;
+};
+
+Stereo Arrange(const Tune& tune, uint32_t seed, std::initializer_list<Layer> beds) {
+    Loop loop = Play(tune, seed);
+    for (const Layer& b : beds) {
+        if (b.bed == Bed::Wind)
+            Wind(loop, b.seed, b.amount, b.level);
+        else if (b.bed == Bed::Drone)
+            Drone(loop, b.seed, b.amount, b.level);
+        else if (b.bed == Bed::Drips)
+            Drips(loop, b.seed, static_cast<int>(b.amount), b.level);
+        else
+            Birds(loop, b.seed, static_cast<int>(b.amount), b.level);
+    }
+    return Finish(loop, tune);
 }
-Stereo LevelTrack1() {
-    Loop loop = Play(kLevel1, 102);
-    Wind(loop, 22, 400, 0.15f);
-    Birds(loop, 23, 14, 0.05f);
-    return Finish(loop, kLevel1);
-}
-Stereo LevelTrack2() {
-    Loop loop = Play(kLevel2, 103);
-    Drone(loop, 24, 38, 0.18f);
-    Drips(loop, 25, 40, 0.15f);
-    return Finish(loop, kLevel2);
-}
-Stereo FinaleTrack() {
-    Loop loop = Play(kFinale, 106);
-    Wind(loop, 26, 500, 0.16f);
-    return Finish(loop, kFinale);
-}
+
+Stereo MenuTheme() { return Arrange(kMenu, 101, {{Bed::Wind, 21, 300, 0.12f}}); }
+Stereo LevelTrack1() { return Arrange(kLevel1, 102, {{Bed::Wind, 22, 400, 0.15f}, {Bed::Birds, 23, 14, 0.05f}}); }
+Stereo LevelTrack2() { return Arrange(kLevel2, 103, {{Bed::Drone, 24, 38, 0.18f}, {Bed::Drips, 25, 40, 0.15f}}); }
+Stereo FinaleTrack() { return Arrange(kFinale, 106, {{Bed::Wind, 26, 500, 0.16f}}); }
 Stereo EndingTrack() {
-    Loop loop = Play(kEnding, 107);
-    Drone(loop, 27, 38, 0.2f);
-    Birds(loop, 28, 22, 0.06f);
-    Wind(loop, 29, 600, 0.08f);
-    return Finish(loop, kEnding);
+    return Arrange(kEnding, 107, {{Bed::Drone, 27, 38, 0.2f}, {Bed::Birds, 28, 22, 0.06f}, {Bed::Wind, 29, 600, 0.08f}});
 }
-Stereo CaveTrack1() {
-    Loop loop = Play(kCredits, 104);
-    Birds(loop, 30, 10, 0.04f);
-    return Finish(loop, kCredits);
-}
+Stereo CaveTrack1() { return Arrange(kCredits, 104, {{Bed::Birds, 30, 10, 0.04f}}); }
 
 // A jungle night, the menu's after the corrupted ending: crickets, a cicada
 // swelling and fading, a frog, and a warm pad moving through its chords.
