@@ -130,6 +130,61 @@ TEST_F(TextureListTest, HoldsEveryNameTheGameAsksFor)
         EXPECT_TRUE(names.count("ThumbNailLevel" + std::to_string(level))) << level;
 }
 
+// The tutorial system swaps keyboard frames 7, 8, 6 for the pad's 0, 1, 4 when the sheet has them.
+int DeviceFrame(int frame, bool gamepad, int frames)
+{
+    static const int pairs[][2] = {{7, 0}, {8, 1}, {6, 4}};
+    for (const auto& pair : pairs)
+        if (frame == pair[gamepad ? 0 : 1]) return pair[gamepad ? 1 : 0] < frames ? pair[gamepad ? 1 : 0] : frame;
+    return frame;
+}
+
+TEST_F(TextureListTest, EveryHintCardIsPaintedInBothInputModes)
+{
+    std::string json = ReadAll("Assets/Json/objectList.json");
+    rapidjson::Document prefabs;
+    prefabs.Parse(json.c_str());
+    ASSERT_TRUE(prefabs.IsObject());
+    static const char* cards[] = {"HintWalk", "HintJump", "HintGrab", "HintButton", "HintTake", "HintAim",
+                                  "HintSwap", "HintRecall", "HintFog", "HintWall", "HintWater"};
+    for (const char* name : cards)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(prefabs.HasMember(name));
+        const auto& card = prefabs[name];
+        EXPECT_TRUE(card.HasMember("Tutorial")) << "walking into another region must hide it";
+        const auto& scale = card["Transform"]["Scale"];
+        EXPECT_EQ(scale[0].GetFloat(), 384.0f);
+        EXPECT_EQ(scale[1].GetFloat(), 96.0f);
+        std::string texture = card["Sprite"]["Texture"].GetString();
+        int index = card["Sprite"]["Index"].GetInt();
+        const rapidjson::Value* entry = nullptr;
+        for (const auto& e : doc["textures"].GetArray())
+            if (CatalogueName(e["path"].GetString()) == texture) entry = &e;
+        ASSERT_TRUE(entry) << texture;
+        int rows = (*entry)["row"].GetInt(), cols = (*entry)["col"].GetInt();
+        std::string bytes = ReadAll((*entry)["path"].GetString());
+        int w = 0, h = 0, channels = 0;
+        unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()),
+                                                  &w, &h, &channels, 4);
+        ASSERT_TRUE(px);
+        int cw = w / cols, ch = h / rows;
+        for (bool gamepad : {false, true})
+        {
+            int frame = DeviceFrame(DeviceFrame(index, false, rows * cols), gamepad, rows * cols);
+            SCOPED_TRACE(gamepad ? "gamepad" : "keyboard");
+            // On a pad, frame 0 turns into the two-trigger picture while aiming.
+            EXPECT_NE(frame, 0);
+            ASSERT_LT(frame, rows * cols);
+            int x0 = (frame % cols) * cw, y0 = (frame / cols) * ch, solid = 0;
+            for (int y = y0; y < y0 + ch; ++y)
+                for (int x = x0; x < x0 + cw; ++x) solid += px[(size_t(y) * w + x) * 4 + 3] > 200;
+            EXPECT_GT(solid, cw * ch / 2) << "frame " << frame << " is not a card";
+        }
+        stbi_image_free(px);
+    }
+}
+
 TEST(IconTest, IsAnIcoHoldingA256PixelPng)
 {
     std::string ico = ReadAll("icon.ico");

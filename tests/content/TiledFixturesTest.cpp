@@ -9,6 +9,7 @@
 #include "ecs/TransformManager.h"
 #include "ecs/World.h"
 #include "render/Sprite.h"
+#include "support/GameRoom.h"
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -243,8 +244,9 @@ TEST(TiledFixturesTest, DesertsSpacedTilesetIsCutAtItsMarginAndSpacing) {
     }
 }
 
-// A level list holding Level01 as shipped and as Tiled saved it again, each
-// loaded into a world of its own with the shipped prefabs and objects.
+// A level list holding the tests' hall as levelsketch wrote it and as Tiled
+// saved it again, each loaded into a world of its own with the shipped prefabs
+// and the objects of a shipped room.
 struct RoomFixture {
     ContentFolder folder;
     RecordingServices recording;
@@ -281,8 +283,8 @@ struct RoomFixture {
     }
 };
 
-TEST(TiledFixturesTest, AShippedRoomSavedAgainByTiledLoadsTheSameColliders) {
-    RoomFixture shipped(std::string(VARNHOLD_SOURCE_DIR) + "/Assets/Levels/Level01.tmj");
+TEST(TiledFixturesTest, ASketchedRoomSavedAgainByTiledLoadsTheSameColliders) {
+    RoomFixture shipped(GameRoom::Hall());
     ASSERT_FALSE(shipped.recording.statics.empty());
     ASSERT_FALSE(shipped.levels.currentObjects.empty());
     for (const char* resaved : {"resaved/Level01.tmj", "resaved/Level01-zlib.tmj"}) {

@@ -1,6 +1,6 @@
 // Buttons and doors in a room of the real game (null graphics, 60 Hz): boxes
 // fall onto buttons through the physics, characters stand in the doorway.
-// The room is "Level 01"'s map, whose floor top runs at y = -352 left of x = 450.
+// The room is the tests' hall, whose floor top runs at y = -352 left of x = 450.
 #include "audio/AudioSystem.h"
 #include "core/Engine.h"
 #include "ecs/Message.h"

@@ -31,8 +31,8 @@ void ExpectColour(Vec4 c, Vec4 expected, float tolerance = 1e-4f) {
 
 TEST(LightingTest, EachRoomSetsItsColourAndLevel21ComposesWithAberration) {
     GameRoom room;
-    room.AddLevel("Dusk Room", OneTorch, "Assets/Levels/Level01.tmj", Dusk);
-    room.AddLevel("Level 21", OneTorch, "Assets/Levels/Level01.tmj", {1, 1, 1, 1});
+    room.AddLevel("Dusk Room", OneTorch, GameRoom::Hall(), Dusk);
+    room.AddLevel("Level 21", OneTorch, GameRoom::Hall(), {1, 1, 1, 1});
     const struct {
         const char* level;
         Vec4 colour;
@@ -57,7 +57,7 @@ TEST(LightingTest, EachRoomSetsItsColourAndLevel21ComposesWithAberration) {
 
 TEST(LightingTest, TheEnvironmentFadesAcrossATransitAndLandsOnTheNewRoomsColour) {
     GameRoom room;
-    room.AddLevel("Dusk Room", OneTorch, "Assets/Levels/Level01.tmj", Dusk);
+    room.AddLevel("Dusk Room", OneTorch, GameRoom::Hall(), Dusk);
     ASSERT_TRUE(room.Play("Dusk Room"));
     RoomTransitMessage transit;
     transit.lighting[0] = transit.lighting[1] = transit.lighting[2] = transit.lighting[3] = 1;
@@ -92,7 +92,7 @@ TEST(LightingTest, TheEnvironmentFadesAcrossATransitAndLandsOnTheNewRoomsColour)
 
 TEST(LightingTest, NegativeLightsAreLeftOutAndEnormousOnesClamped) {
     GameRoom room;
-    room.AddLevel("Dusk Room", "{}", "Assets/Levels/Level01.tmj", Dusk);
+    room.AddLevel("Dusk Room", "{}", GameRoom::Hall(), Dusk);
     ASSERT_TRUE(room.Play("Dusk Room"));
     World& world = *GetEngine().world;
     const struct {

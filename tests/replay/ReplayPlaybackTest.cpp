@@ -45,27 +45,33 @@ TEST(ReplayPlaybackTest, EveryReplayKeptWithTheContentMeetsItsExpectation) {
     EXPECT_GE(played, 1);
 }
 
-// A real solution: pushing, climbing, the gauntlet's sequence, the walk out
-// and the pan into the next room, twice.
-TEST(ReplayPlaybackTest, TheSameReplayTwiceGivesTheSameTransformHash) {
-    Replay replay = Read(ContentReplays + "/Level01.replay");
+// Real solutions, twice: pushing, climbing, the walk out and the pan into the
+// next room; and the gauntlet's take sequence on the way out of a test room.
+class SameTwice : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SameTwice, TheSameReplayTwiceGivesTheSameTransformHash) {
+    Replay replay = Read(std::string(VARNHOLD_SOURCE_DIR) + "/" + GetParam());
     ReplayOutcome first = Play(replay), second = Play(replay);
     EXPECT_EQ(first.frames, replay.FrameCount());
     EXPECT_EQ(first.frames, second.frames);
     EXPECT_EQ(first.reachedAt, second.reachedAt);
-    EXPECT_EQ(first.end.room, "Level 02");
+    EXPECT_EQ(first.end.room, replay.expect.room);
     EXPECT_EQ(first.end.transformHash, second.end.transformHash);
 
     // The hash sees the difference a replay makes: without D the player never gets near the exit.
     for (ReplaySegment& s : replay.segments)
         s.state.keys.down.reset(size_t(Key::D));
     ReplayOutcome stayed = Play(replay);
-    EXPECT_EQ(stayed.end.room, "Level 01");
+    EXPECT_EQ(stayed.end.room, replay.room);
     EXPECT_NE(stayed.end.transformHash, first.end.transformHash);
     ASSERT_EQ(stayed.unmet.size(), 1u);
-    EXPECT_EQ(stayed.unmet[0], "never reached Level 02 (the run ended in Level 01 after " +
-                                   std::to_string(replay.FrameCount()) + " frames)");
+    EXPECT_EQ(stayed.unmet[0], "never reached " + replay.expect.room + " (the run ended in " + replay.room +
+                                   " after " + std::to_string(replay.FrameCount()) + " frames)");
 }
+
+INSTANTIATE_TEST_SUITE_P(ReplayPlaybackTest, SameTwice,
+                         ::testing::Values("Assets/Replays/Level01.replay", "tests/replay/fixtures/PedestalHall.replay"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return info.index ? "Take" : "Level01"; });
 
 TEST(ReplayPlaybackTest, AnExpectationReachedTooLateOrAtTheWrongEndIsNotMet) {
     Replay replay = Read(ContentReplays + "/Level01-ShiftN.replay");

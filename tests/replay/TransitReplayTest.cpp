@@ -1,7 +1,7 @@
 // Doors, room transitions, the gauntlet and the endings end to end: replays
 // played through the whole game, headless, in the small rooms of
-// tests/replay/fixtures (their level list joins the game's) or in the shipped
-// rooms, watched frame by frame.
+// tests/replay/fixtures (their level list joins the game's), watched frame by
+// frame.
 #include "content/LevelLoader.h"
 #include "core/CameraList.h"
 #include "core/Engine.h"
@@ -27,7 +27,6 @@
 namespace {
 
 const std::string Fixtures = std::string(VARNHOLD_SOURCE_DIR) + "/tests/replay/fixtures/";
-const std::string Shipped = std::string(VARNHOLD_SOURCE_DIR) + "/Assets/Replays/";
 
 template <typename T>
 T* Part(Entity e, int type) {
@@ -196,13 +195,13 @@ TEST(TransitReplayTest, ARunThroughTwoRoomsPlaysTheSecondRoomsReplayAsOnItsOwn) 
     EXPECT_GT(alone.end.playerPosition.x, -600) << "the replay moves the player";
 }
 
-TEST(TransitReplayTest, TakingTheGauntletInTheFirstRoom) {
+TEST(TransitReplayTest, TakingTheGauntletAtItsPedestal) {
     bool before = true, after = false;
-    Watch(Shipped + "Level01.replay", [&](uint64_t frame) {
-        if (GetEngine().levelLoader->currentLevel != "Level 01" || frame == 0)
+    Watch(Fixtures + "PedestalHall.replay", [&](uint64_t frame) {
+        if (GetEngine().levelLoader->currentLevel != "Pedestal Hall" || frame == 0)
             return;
         Sprite* gauntlet = Part<Sprite>(Named("Gauntlet"), CSprite);
-        if (frame == 200)
+        if (frame == 100)
             before = !Players().m_hasGauntlet && gauntlet && gauntlet->active;
         if (Players().m_hasGauntlet && gauntlet && !gauntlet->active)
             after = true;
@@ -211,9 +210,10 @@ TEST(TransitReplayTest, TakingTheGauntletInTheFirstRoom) {
     EXPECT_TRUE(after) << "the player carries it off";
 }
 
-TEST(TransitReplayTest, ThePlainEndingClosesTheLastRoom) {
+// The gauntlet given back with no clone out: the plain ending closes the game.
+TEST(TransitReplayTest, ThePlainEndingClosesTheGame) {
     EndingWatch ending;
-    Watch(Shipped + "Level03.replay", [&](uint64_t frame) {
+    Watch(Fixtures + "AltarHallClean.replay", [&](uint64_t frame) {
         if (frame == 0)
             ending.Connect();
     });

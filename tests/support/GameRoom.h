@@ -18,10 +18,15 @@ class GameRoom {
 public:
     explicit GameRoom(DriverOptions options = {});
 
+    // The hall the tests' rooms stand in unless they name a map: a room as the
+    // game's rooms are built, kept apart so that reworking those leaves it as it is.
+    // Its floor top runs at y = -352 left of x = 450, a ledge 5 tiles up beyond.
+    static std::string Hall() { return std::string(VARNHOLD_SOURCE_DIR) + "/tests/support/fixtures/Hall.tmj"; }
+
     // A level of its own: the objects file is written into the test's folder; the
-    // map (and with it the floor) is a shipped one. Lighting white unless given.
-    void AddLevel(const std::string& name, const std::string& objectsJson,
-                  const std::string& map = "Assets/Levels/Level01.tmj", Vec4 lighting = {1, 1, 1, 1});
+    // map (and with it the floor) is the hall unless given. Lighting white unless given.
+    void AddLevel(const std::string& name, const std::string& objectsJson, const std::string& map = Hall(),
+                  Vec4 lighting = {1, 1, 1, 1});
     // Enters the gameplay scene with `level` and steps until the room has started
     // (its level-loaded message delivered); false if it never does.
     bool Play(const std::string& level);

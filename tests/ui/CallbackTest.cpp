@@ -13,8 +13,8 @@
 #include "settings/SettingsLoader.h"
 #include "ui/UICallbacks.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
-#include <string>
 
 namespace {
 using P = UISystem;
@@ -58,18 +58,14 @@ protected:
         return NoEntity;
     }
     bool Locked(int n) { return UI().SpriteOf(Thumbnail(n))->texture->name == "Locked"; }
-    // Whether the level list holds room n: rooms land one by one.
-    static bool Built(int n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Level %02d", n);
-        return GetEngine().levelLoader->levels.count(name) > 0;
-    }
-    // The furthest room of the chain the level list holds.
-    static std::string LastRoom() {
+    // Rooms are added as they are built: what the shipped list holds decides.
+    static std::string LevelName(int n) { return (n < 10 ? "Level 0" : "Level ") + std::to_string(n); }
+    static bool Built(int n) { return GetEngine().levelLoader->Find(LevelName(n)) != nullptr; }
+    static std::string LastBuilt() {
         std::string last;
-        for (const std::string& name : GetEngine().levelLoader->levelNames)
-            if (name.rfind("Level ", 0) == 0)
-                last = name;
+        for (int n = 1; n <= 21; ++n)
+            if (Built(n))
+                last = LevelName(n);
         return last;
     }
 };
@@ -203,7 +199,7 @@ TEST_F(MenuTest, ContinueGoesToTheSavedLevelOrTheNearestThatExists) {
     Start({{"CurrentLevel", "\"Level 99\""}});
     menu->Press(P::PanelMainMenu, "ContinueGame????");
     ASSERT_TRUE(menu->WaitForScene(SceneIndexGameplay));
-    EXPECT_EQ(GetEngine().levelLoader->currentLevel, LastRoom());
+    EXPECT_EQ(GetEngine().levelLoader->currentLevel, LastBuilt());
 }
 
 TEST_F(MenuTest, TheMenuPagesSitOverTheJournalAndAreCentredInGame) {
@@ -276,7 +272,7 @@ TEST_F(MenuTest, BadSettingsShowTheNearestValuesAndNothingIndexesPastItsList) {
     menu->Press(P::PanelConfirm, "Yes");
     menu->Press(P::PanelMainMenu, "LevelSelect");
     for (int n = 1; n <= 21; ++n)
-        EXPECT_EQ(Locked(n), !Built(n)) << n; // every room built is open, no other
+        EXPECT_EQ(Locked(n), !Built(n)) << n; // past every room: only those not built are locked
 }
 
 TEST_F(MenuTest, TheMainMenuFromPauseStopsEffectsAtOnceAndFadesOut) {

@@ -106,6 +106,21 @@ const std::vector<ImageSpec> kImages = {
     {"uiHintCaptions.png", 1024, 512, PaintHintCaptions,
      "|Walk|Jump|Push and pull boxes|Stand on the button to open the door|Aim, release to fire a clone|Swap places with your clone|", 0, 101},
     {"QuestionMark.png", 128, 128, PaintQuestionMark, "", 0, 102},
+    // Tutorial cards, 3 x 3 frames: keyboard frames 8 and 6, their pad forms 1 and 4.
+    {"uiHintCardsMove.png", 1536, 384, PaintHintCards,
+     "|LS:Walk|||A:Jump||SPACE / W:Jump||AD:Walk", 0, 121},
+    {"uiHintCardsBox.png", 1536, 384, PaintHintCards,
+     "|X:Grab a box, then walk\nto push or pull it|||X:Take the gauntlet||E:Take the gauntlet||"
+     "E:Grab a box, then walk\nto push or pull it", 0, 122},
+    {"uiHintCardsClone.png", 1536, 384, PaintHintCards,
+     "|LT + RT:Hold LT to aim,\nRT fires a clone|||RT:Hold RT to see the line,\nlet go to swap places||"
+     "RMB:Hold to see the line,\nlet go to swap places||LMB:Hold to aim,\nlet go to fire a clone", 0, 123},
+    {"uiHintCardsRecall.png", 1536, 384, PaintHintCards,
+     "|LT:Press LT to call\nyour clone back|||||||LMB:Click to call\nyour clone back", 0, 124},
+    // The same on any device: frames 1 to 4 (frame 0 stays clear).
+    {"uiHintCardsRoom.png", 512, 640, PaintHintCards,
+     "|@button:A door stays open while\nits button is held down|@fog:Fog swallows every shot,\nbut you walk through it|"
+     "@wall:A shimmering wall stops\nthe shot, not you|@water:You cannot swim: push\na box in as a step", 0, 125},
     {"Crystal.png", 192, 192, PaintCrystal, "", 0, 103},
     {"Runes.png", 512, 128, PaintRunes, "", 0, 104},
 

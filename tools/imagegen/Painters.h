@@ -67,6 +67,8 @@ void PaintInscription(Canvas&, PaintContext&);
 void PaintKeyMap(Canvas&, PaintContext&);
 void PaintTutorialButtons(Canvas&, PaintContext&);
 void PaintTriggerHint(Canvas&, PaintContext&);
+// Draws the input prompt `which` ("E", "AD", "SPACE", "LMB", "LT", "LS", "A", ...) centred in a cell of size s.
+void Prompt(Canvas& c, TextRenderer& text, const std::string& which, float cx, float cy, float s);
 void PaintJournalCover(Canvas&, PaintContext&);
 void PaintDissolveNoise(Canvas&, PaintContext&);
 void PaintThumbnail(Canvas&, PaintContext&);
@@ -90,6 +92,8 @@ void PaintWater(Canvas&, PaintContext&);
 
 // In-game hints and lit props (PaintersHints.cpp, PaintersGlow.cpp).
 void PaintHintCaptions(Canvas&, PaintContext&);
+// The tutorial cards: a key, pad button or pictogram beside its caption (PaintersHintCards.cpp).
+void PaintHintCards(Canvas&, PaintContext&);
 void PaintQuestionMark(Canvas&, PaintContext&);
 void PaintCrystal(Canvas&, PaintContext&);
 void PaintRunes(Canvas&, PaintContext&);

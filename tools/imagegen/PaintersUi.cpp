@@ -146,6 +146,8 @@ void StickIcon(Canvas& c, TextRenderer& text, float cx, float cy, float r, const
     Label(c, text, label, st, r * 0.6f, cx, cy - r * 0.06f, ir * 1.5f);
 }
 
+} // namespace
+
 // Draws the input prompt `which` centred in a cell of size s.
 void Prompt(Canvas& c, TextRenderer& text, const std::string& which, float cx, float cy, float s)
 {
@@ -165,7 +167,6 @@ void Prompt(Canvas& c, TextRenderer& text, const std::string& which, float cx, f
     else if (which == "SPACE") Keycap(c, text, cx, cy, s * 0.44f, s * 0.2f, "Space");
     else if (which == "ESC") Keycap(c, text, cx, cy, s * 0.26f, s * 0.2f, "Esc");
     else Keycap(c, text, cx, cy, s * 0.24f, s * 0.24f, which);
-}
 }
 
 void PaintTextButton(Canvas& c, PaintContext& ctx)
