@@ -13,8 +13,6 @@
 #include "settings/SettingsLoader.h"
 #include "ui/UICallbacks.h"
 #include <gtest/gtest.h>
-#include <algorithm>
-#include <cstdio>
 
 namespace {
 using P = UISystem;
