@@ -28,13 +28,14 @@ TEST(ContentCheckTest, AFixtureWithAMissingTextureAndAMissingPrefabFails) {
 TEST(ContentCheckTest, TheRoomsFillTheViewAndAreChained) {
     LevelLoader levels; // reads the game folder's level list
     ASSERT_TRUE(levels.Init());
-    for (const char* name : {"MainMenu", "Level 01", "Level 02", "Level 03"}) {
+    for (const char* name : {"MainMenu", "Level 01", "Level 02", "Level 03", "Level 04"}) {
         const LevelRecord* r = levels.Find(name);
         ASSERT_TRUE(r) << name;
         EXPECT_EQ(r->mapSize, (Vec2{1920, 1088})) << name; // 60 x 34 tiles of 64 pixels
     }
     EXPECT_EQ(levels.Find("Level 01")->nextLevel, "Level 02");
     EXPECT_EQ(levels.Find("Level 02")->nextLevel, "Level 03");
+    EXPECT_EQ(levels.Find("Level 03")->nextLevel, "Level 04");
 }
 
 } // namespace

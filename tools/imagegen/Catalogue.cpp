@@ -123,6 +123,7 @@ const std::vector<ImageSpec> kImages = {
      "@wall:A shimmering wall stops\nthe shot, not you|@water:You cannot swim: push\na box in as a step", 0, 125},
     {"Crystal.png", 192, 192, PaintCrystal, "", 0, 103},
     {"Runes.png", 512, 128, PaintRunes, "", 0, 104},
+    {"WardVeil.png", 128, 512, PaintWardVeil, "", 0, 105},
 
     // Achievements: one medal a frame, by achievement, and the plate their toast is drawn on.
     {"uiAchievements.png", 768, 576, PaintAchievements,

@@ -101,6 +101,9 @@ void PaintRunes(Canvas&, PaintContext&);
 // The finale's rooms (PaintersFinale.cpp).
 void PaintLightShaft(Canvas&, PaintContext&);
 
+// The ward over a wall only shots see (PaintersWards.cpp).
+void PaintWardVeil(Canvas&, PaintContext&);
+
 // Achievement medals and the toast's plate (PaintersAchievements.cpp).
 void PaintAchievements(Canvas&, PaintContext&);
 void PaintAchievementToast(Canvas&, PaintContext&);

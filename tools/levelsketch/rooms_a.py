@@ -5,7 +5,9 @@ Measured by playing (world units; a tile is 32): a box moves only while grabbed
 (E) by someone beside it on its own level: from below it cannot be pulled off a
 ledge, and pulled to an edge it stays there when the one pulling falls. Boxes
 only ever go down. The player cannot jump over a box under a ceiling 5 tiles
-above the floor, nor climb onto one from there.
+above the floor, nor climb onto one from there. A body is in one trigger
+region at a time, so a hint's region never lies where a box or the player
+presses a button: the button would not see it.
 """
 from blueprint import Grid, Rooms, group
 
@@ -22,6 +24,8 @@ ROOMS.add("Level 01", G, 101, [
     ("W", 15, 8, 15, 13), ("W", 29, 7, 29, 13), ("W", 34, 8, 34, 13), ("W", 50, 11, 50, 15),
     ("c", 19, 2, 19, 9), ("c", 44, 4, 44, 12), ("s", 6, 18, 6, 18), ("s", 37, 18, 37, 18)],
     [G.put("Box", 30, 25)] +
+    G.hint("WalkHint", 4, 27, "HintWalk", 2, 21) + G.hint("JumpHint", 11, 27, "HintJump", 9, 21) +
+    G.hint("GrabHint", 25, 25, "HintGrab", 23, 19) +
     G.torch(7, 27) + G.torch(26, 25) + G.torch(43, 25) + G.torch(52, 20) +
     [G.put("Crystal", 47, 20, dx=4, EmissionLevel=1.4), G.put("RuneOath", 28, 12, EmissionLevel=1.3)],
     G.spawn(3, 27), (23, 27), (16, 20), "Level 02", Lighting=[0.24, 0.19, 0.15, 1.0])
@@ -38,6 +42,7 @@ ROOMS.add("Level 02", G, 31, [
     ("W", 12, 8, 12, 12), ("W", 28, 8, 28, 12), ("W", 49, 9, 49, 14),
     ("s", 31, 20, 31, 20), ("s", 44, 19, 44, 19)],
     [G.put("Box", 24, 27), group("Gate", G.put("Button", 14, 27), G.put("Door", 38, 27))] +
+    G.hint("ButtonHint", 8, 27, "HintButton", 9, 20) +
     G.torch(5, 20) + G.torch(30, 27) + G.torch(50, 27) +
     [G.put("Crystal", 20, 13, EmissionLevel=1.5), G.put("RuneElk", 38, 10, EmissionLevel=1.4),
      G.put("RuneDay", 8, 10, EmissionLevel=1.2)],
@@ -53,10 +58,10 @@ ROOMS.add("Level 03", G, 47, [
     ("#", 46, 23, 57, 27),
     ("#", 7, 25, 9, 27), ("=", 12, 22, 14, 22),
     ("c", 12, 2, 12, 10), ("c", 42, 3, 42, 12), ("s", 7, 17, 7, 17), ("s", 49, 15, 49, 15)],
-    [G.put("Box", 30, 21)] +
+    [G.put("Box", 30, 21)] + G.hint("PullHint", 24, 21, "HintGrab", 21, 15) +
     G.torch(20, 27) + G.torch(40, 27) + G.torch(52, 22) +
-    [G.put("Crystal", 26, 20, EmissionLevel=1.6), G.put("Crystal", 7, 24, EmissionLevel=1.4),
-     G.put("Crystal", 37, 12, EmissionLevel=1.3), G.put("RuneHome", 45, 16, EmissionLevel=1.3)],
+    [G.put("Crystal", 26, 21, EmissionLevel=1.6), G.put("Crystal", 7, 24, EmissionLevel=1.4),
+     G.put("Crystal", 48, 22, EmissionLevel=1.3), G.put("RuneHome", 45, 16, EmissionLevel=1.3)],
     G.spawn(3, 27), (24, 27), (19, 22), "Level 04", tileset="Cave", Lighting=[0.12, 0.21, 0.17, 1.0])
 
 # The order matters. The button lies in a pit by the way in, and only a push
@@ -73,6 +78,6 @@ ROOMS.add("Level 04", G, 59, [
     ("c", 25, 4, 25, 12), ("c", 38, 3, 38, 11), ("s", 10, 17, 10, 17), ("s", 43, 18, 43, 18)],
     [G.put("Box", 25, 27), group("Gate", G.put("Button", 9, 30), G.put("Door", 40, 27))] +
     G.torch(3, 22) + G.torch(23, 27) + G.torch(47, 27) +
-    [G.put("Crystal", 10, 22, EmissionLevel=1.3), G.put("RuneOath", 36, 13, EmissionLevel=1.4),
+    [G.put("Crystal", 4, 22, EmissionLevel=1.3), G.put("RuneOath", 36, 13, EmissionLevel=1.4),
      G.put("RuneDay", 51, 20, EmissionLevel=1.3)],
     G.spawn(2, 22), (19, 22), (24, 27), "Level 05", Lighting=[0.22, 0.15, 0.26, 1.0])
