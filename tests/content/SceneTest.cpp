@@ -207,8 +207,15 @@ TEST(SceneTest, ShiftNTransitsToTheNextRoomAndTheExchangeStartsIt) {
     ExpectTheRoomRunning(f.driver);
 }
 
+TEST(SceneTest, ShiftBJumpsToTheRoomAfterLevelTwenty) {
+    GameplayFixture f;
+    f.Shortcut(KeyCode::B);
+    EXPECT_EQ(Levels().currentLevel, "Level 21");
+}
+
 TEST(SceneTest, ShiftBWithoutLevelTwentyIsRefusedAndTheRoomStays) {
     GameplayFixture f;
+    Levels().levels.erase("Level 20"); // a game whose list lacks it
     auto tiles = Levels().currentTiles;
     f.Shortcut(KeyCode::B);
     EXPECT_EQ(Levels().currentLevel, "Level 01");
