@@ -190,6 +190,24 @@ void CameraSystem::OnLevelStarted() {
         currentMode = 0;
         modes[0].bounds.x = 0;
     }
+    roomMode = currentMode;
+}
+
+void CameraSystem::ReturnToRoomMode(float blendSeconds) {
+    if (roomMode < 0 || roomMode >= static_cast<int>(modes.size()))
+        return;
+    CameraMode& mode = modes[static_cast<size_t>(roomMode)];
+    World* world = GetEngine().world;
+    TransformManager* transforms = world && mode.target ? world->Transforms(0) : nullptr;
+    if (Transform* t = transforms ? transforms->Find(mode.target) : nullptr) {
+        // Where the follow would hold the view at zoom 1: on the target, inside the bounds.
+        auto inside = [](float at, float bound, float half) {
+            return bound > half ? std::clamp(at, half - bound, bound - half) : 0.0f;
+        };
+        mode.position = {inside(t->position.x, mode.bounds.x, HalfViewWidth),
+                         inside(t->position.y, mode.bounds.y, HalfViewHeight), 0};
+    }
+    SetMode(roomMode, blendSeconds);
 }
 
 void CameraSystem::StartBlend(const CameraMode& mode, float seconds) {

@@ -49,6 +49,9 @@ public:
     // Makes the mode current; with blend seconds above 0 the view glides to the
     // mode's position and zoom over that time.
     void SetMode(int index, float blendSeconds);
+    // Back to the mode the room started in (1 in the wide room, else 0) over
+    // `blendSeconds`; a mode that follows its target glides to where it frames it.
+    void ReturnToRoomMode(float blendSeconds);
     // Replaces a running shake: noise when frequency is not 0, random otherwise.
     // Amplitudes in units (x, y) and degrees (rotation).
     void Shake(float duration, float amplitudeX, float amplitudeY, float amplitudeRotation, float frequency);
@@ -61,6 +64,7 @@ public:
     CoroutineHandle shake = nullptr; // the running shake, cleared by its body
     float runSpeed = 0;           // the player's, stored by the player system
     bool inTransit = false;       // from a transit's start to the next room's start
+    int roomMode = 0;             // the mode the current room started in
 
 private:
     void Pan(Camera& view, float dt);

@@ -514,7 +514,7 @@ void TransitSystem::GauntletSequence(FrameTimeSource& source, Entity who, Entity
 
     ShowHud(true);
     if (engine.camera)
-        engine.camera->SetMode(0, 1);
+        engine.camera->ReturnToRoomMode(1); // the wide room's view follows the player again
     HoldControls(false);
     SetPlayerControl(true);
     Post(Message(take ? MsgGauntletTaken : MsgGauntletReturned, 0));

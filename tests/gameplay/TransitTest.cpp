@@ -370,6 +370,33 @@ TEST_P(GauntletReturn, PutsItBackAndACloneLeftOutRaisesTheCorruptionForGood) {
 INSTANTIATE_TEST_SUITE_P(Transit, GauntletReturn, ::testing::ValuesIn(Returns),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// In the wide room the view follows the player: after the close-up of the
+// return it glides back to him, not to the room's middle, and follows on.
+TEST(TransitTest, AfterTheReturnInTheWideRoomTheViewFollowsThePlayerAgain) {
+    RoomPlan room(120); // 3840 units
+    room.name = CameraSystem::WideLevel;
+    room.gauntlet = true;
+    const float pedestalX = -600;
+    room.spawn = {pedestalX - 300, RoomPlan::StandingY};
+    room.Place("Pedestal", {pedestalX, RoomPlan::StandingY}, 4, 1)
+        .Place("Gauntlet", {pedestalX, RoomPlan::StandingY + 100}, 4.6f, 1, false);
+    GameplayRig rig(room);
+    Entity p = rig.player();
+    ASSERT_TRUE(WalkRightUntil(rig, [&] { return rig.At(p).x > pedestalX - 20; }, 240));
+    rig.Step(3);
+    rig.Tap(SDLK_e);
+    ASSERT_TRUE(Sequence());
+    ASSERT_TRUE(rig.StepUntil([] { return !Sequence(); }, 600));
+    rig.Step(90); // the glide back
+    Camera& view = *GetEngine().cameras->View();
+    EXPECT_EQ(GetEngine().camera->currentMode, 1);
+    EXPECT_FLOAT_EQ(view.zoom, 1);
+    EXPECT_NEAR(view.position.x, rig.At(p).x, 960 * 0.2f + 1) << "the player is within the dead zone";
+    float before = view.position.x;
+    ASSERT_TRUE(WalkRightUntil(rig, [&] { return rig.At(p).x > pedestalX + 500; }, 300));
+    EXPECT_GT(view.position.x, before + 100) << "and followed on";
+}
+
 TEST(TransitTest, ASceneStartedDuringASequenceDropsItAndGivesControlBack) {
     GameplayRig rig(PedestalRoom(false));
     ASSERT_TRUE(WalkRightUntil(rig, [] { return Transit().pedestalState == 1; }, 60));

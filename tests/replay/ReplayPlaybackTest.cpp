@@ -30,10 +30,14 @@ ReplayOutcome Play(const Replay& replay) {
     return outcome;
 }
 
+// The whole game's runs, one per ending, have tests of their own below: they
+// take as long as every room's replay together.
+bool IsChain(const std::filesystem::path& file) { return file.filename().string().rfind("Chain-", 0) == 0; }
+
 TEST(ReplayPlaybackTest, EveryReplayKeptWithTheContentMeetsItsExpectation) {
     int played = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ContentReplays)) {
-        if (entry.path().extension() != ".replay")
+        if (entry.path().extension() != ".replay" || IsChain(entry.path()))
             continue;
         Replay replay = Read(entry.path().string());
         EXPECT_TRUE(replay.expect.Any()) << entry.path() << " proves nothing: it has no expectation";
@@ -44,6 +48,24 @@ TEST(ReplayPlaybackTest, EveryReplayKeptWithTheContentMeetsItsExpectation) {
     }
     EXPECT_GE(played, 1);
 }
+
+// The whole game in one run, from the first room to the credits, each room by
+// its own replay: the chain reaches the menu with the ending's corruption stage.
+class WholeGame : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WholeGame, PlaysEveryRoomToTheEnding) {
+    Replay replay = Read(ContentReplays + "/" + GetParam());
+    ASSERT_EQ(replay.room, "Level 01");
+    ASSERT_GE(replay.expect.corruption, 0) << "a chain says which ending it ends in";
+    for (const std::string& line : Play(replay).unmet)
+        ADD_FAILURE() << GetParam() << ": " << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplayPlaybackTest, WholeGame,
+                         ::testing::Values("Chain-clean.replay", "Chain-corrupted.replay"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return info.index ? "Corrupted" : "Clean";
+                         });
 
 // Real solutions, twice: pushing, climbing, the walk out and the pan into the
 // next room; and the gauntlet's take sequence on the way out of a test room.

@@ -25,6 +25,14 @@ struct SettingsFixture : ::testing::Test {
         s << in.rdbuf();
         return s.str();
     }
+    // Loads `text` as the user's file into a loader of its own; what it printed.
+    std::string LoadUser(SettingsLoader& s, const std::string& text) {
+        s.m_userFolderOverride = folder;
+        WriteUser(text);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(s.Load()) << text;
+        return testing::internal::GetCapturedStdout();
+    }
     std::string folder;
     SettingsLoader settings;
 };
@@ -214,11 +222,7 @@ TEST_F(SettingsFixture, ValuesTheGameCannotUseAreReportedAndTakeTheirDefault) {
     };
     for (const UnusableCase& c : cases) {
         SettingsLoader s;
-        s.m_userFolderOverride = folder;
-        WriteUser(c.text);
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(s.Load()) << c.text;
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = LoadUser(s, c.text);
         EXPECT_NE(out.find(std::string("\"") + c.key + "\" is not"), std::string::npos) << c.text << ": " << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
         EXPECT_FLOAT_EQ(s.gravity, 4.0f) << c.text;
@@ -254,11 +258,7 @@ TEST_F(SettingsFixture, VolumesAndTheCorruptionStagePastTheirRangeTakeTheNearest
     };
     for (const auto& c : cases) {
         SettingsLoader s;
-        s.m_userFolderOverride = folder;
-        WriteUser(c.text);
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(s.Load()) << c.text;
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = LoadUser(s, c.text);
         EXPECT_NE(out.find("is not within its range; using"), std::string::npos) << c.text << ": " << out;
         EXPECT_FLOAT_EQ(s.volume, c.volume) << c.text;
         EXPECT_FLOAT_EQ(s.sfxVolume, c.sfxVolume) << c.text;

@@ -100,6 +100,7 @@ const std::vector<ImageSpec> kImages = {
     {"LightCone.png", 256, 256, PaintLight, "", 2, 93},
     {"LightBeam.png", 256, 64, PaintLight, "", 3, 94},
     {"better_questionmark.png", 256, 256, PaintLight, "", 4, 95},
+    {"LightShaft.png", 128, 512, PaintLightShaft, "", 0, 96},
 
     // In-game hints and lit props.
     {"uiHintCaptions.png", 1024, 512, PaintHintCaptions,

@@ -98,6 +98,9 @@ void PaintQuestionMark(Canvas&, PaintContext&);
 void PaintCrystal(Canvas&, PaintContext&);
 void PaintRunes(Canvas&, PaintContext&);
 
+// The finale's rooms (PaintersFinale.cpp).
+void PaintLightShaft(Canvas&, PaintContext&);
+
 // The ward over a wall only shots see (PaintersWards.cpp).
 void PaintWardVeil(Canvas&, PaintContext&);
 

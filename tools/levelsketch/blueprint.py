@@ -28,12 +28,15 @@ VIEW_COLUMNS = 60
 # draw at depth 3 behind everything; lights sit a little in front of what they light.
 SIZES = {
     "Box": (3, 3, 4), "Door": (1, 4, 4), "Button": (2, 1, 4), "RoomGoal": (1, 4, 4), "Ending": (1, 4, 4),
-    "CrusherDoor": (1, 4, 4),
+    "CrusherDoor": (1, 4, 4), "CryptDoor": (1, 4, 4),
     "RoomEdge": (1, 4, 4), "InvisibleWall": (1, 4, 4), "CLTrigger": (1, 4, 4), "Fog": (8, 4, 5.5),
     "Tutorial Trigger": (4, 4, 4), "Torch": (1, 2, 4), "TorchLight": (1, 2, 4.2),
     "Pedestal": (3, 4, 4), "Gauntlet": (2, 2, 4.6), "Wave": (15, 4, 6), "Crystal": (2, 2, 3.9),
     "RuneElk": (2, 2, 3.9), "RuneHome": (2, 2, 3.9), "RuneDay": (2, 2, 3.9), "RuneOath": (2, 2, 3.9),
     "TutorialPressE": (2, 2, 4.5), "WardVeil": (1, 4, 4.4),
+    "QuestionMark": (2, 2, 4.5), "QuestionMarkSmall": (1, 1, 4.5),
+    "SkyDawn": (60, 34, 0.5), "SkyNight": (60, 34, 0.5), "CreditSceneBackground": (60, 34, 0.4),
+    "LightShaft": (5, 17, 4.3), "Fireflies": (8, 6, 4.4), "DawnGlow": (2, 2, 4.2),
 }
 DEFAULT_SIZE = (2, 2, 3.9)
 

@@ -21,7 +21,7 @@ ROOMS.add("Level 12", G, 121, [
      G.put("Crystal", 42, 18, EmissionLevel=1.2),
      G.put("RuneElk", 43, 11, EmissionLevel=1.4), G.put("RuneOath", 12, 13, EmissionLevel=1.2)],
     G.spawn(4, 27), ENTRY, EXIT, "Level 13", gauntlet=True, tileset="Cave",
-    Song="CaveTrack1", Lighting=[0.17, 0.25, 0.3, 1.0])
+    Song="LevelTrack2", Lighting=[0.17, 0.25, 0.3, 1.0])
 
 # Fog in a low gallery: the button lies in a pit under the fog, which swallows
 # every shot, and the gallery is walled above, so no shot reaches the pit or
@@ -40,7 +40,7 @@ ROOMS.add("Level 13", G, 131, [
     [G.put("RuneHome", 13, 16, EmissionLevel=1.4), G.put("RuneDay", 53, 19, EmissionLevel=1.2),
      G.put("Crystal", 26, 27, EmissionLevel=1.1)],
     G.spawn(4, 27), ENTRY, EXIT, "Level 14", gauntlet=True, tileset="Ruins",
-    Song="CaveTrack1", Lighting=[0.24, 0.2, 0.16, 1.0])
+    Song="LevelTrack2", Lighting=[0.24, 0.2, 0.16, 1.0])
 
 # Two doors in one gate, each with its own button and rune. The high button
 # against the wall is the clone's (a shot at the wall above drops it there, and
@@ -59,7 +59,7 @@ ROOMS.add("Level 14", G, 141, [
      G.put("Crystal", 55, 27, EmissionLevel=1.2)] +
     G.torch(4, 27) + G.torch(17, 27) + G.torch(29, 27, 1.3) + G.torch(38, 15) + G.torch(51, 27),
     G.spawn(4, 27), ENTRY, EXIT, "Level 15", gauntlet=True, tileset="Sanctum",
-    Song="CaveTrack1", Lighting=[0.22, 0.2, 0.29, 1.0])
+    Song="LevelTrack2", Lighting=[0.22, 0.2, 0.29, 1.0])
 
 # A wall only shots see hangs over the cistern's well, marked by its glyphs: any
 # shot at the high floor beyond stops at it, and the clone drops into the well.
@@ -78,7 +78,7 @@ ROOMS.add("Level 15", G, 151, [
      G.put("Crystal", 19, 30, EmissionLevel=1.5), G.put("Crystal", 40, 22, EmissionLevel=1.2)] +
     G.torch(4, 27) + G.torch(15, 27, 1.3) + G.torch(27, 22) + G.torch(46, 22) + G.torch(55, 22),
     G.spawn(4, 27), ENTRY, HIGH, "Level 16", gauntlet=True, tileset="Cistern",
-    Song="CaveTrack1", Lighting=[0.14, 0.2, 0.26, 1.0])
+    Song="LevelTrack2", Lighting=[0.14, 0.2, 0.26, 1.0])
 
 # The button in the alcove opens the gate below it and lets the crusher down on
 # whatever holds it: a clone there is crushed (recalled) a moment later, and
@@ -95,4 +95,4 @@ ROOMS.add("Level 16", G, 161, [
     G.torch(3, 22) + G.torch(13, 27) + G.torch(31, 27, 1.3) + G.torch(40, 27) + G.torch(53, 27) +
     G.torch(44, 13, 1.6),
     G.spawn(4, 22), HIGH, EXIT, "Level 17", gauntlet=True, tileset="Ruins",
-    Song="CaveTrack1", Lighting=[0.27, 0.16, 0.15, 1.0])
+    Song="LevelTrack2", Lighting=[0.27, 0.16, 0.15, 1.0])

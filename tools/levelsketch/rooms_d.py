@@ -28,7 +28,7 @@ ROOMS.add("Level 17", G, 171, [
     [G.put("Crystal", 47, 17, EmissionLevel=1.5), G.put("RuneHome", 20, 22, EmissionLevel=1.3),
      G.put("Crystal", 3, 16, EmissionLevel=1.4), G.put("RuneElk", 20, 8, EmissionLevel=1.4)],
     G.spawn(3, 27), (24, 27), (14, 17), "Level 18", gauntlet=True, tileset="Cave",
-    Song="CaveTrack1", Lighting=[0.15, 0.15, 0.23, 1.0])
+    Song="LevelTrack2", Lighting=[0.15, 0.15, 0.23, 1.0])
 
 # A cistern flooded to the knee, a dam across it and fog hanging over the
 # dam to the ceiling: no shot crosses above. Half drowned, a culvert runs
@@ -45,7 +45,7 @@ ROOMS.add("Level 18", G, 181, [
      G.put("RuneDay", 29, 10, EmissionLevel=1.2), G.put("RuneOath", 5, 9, EmissionLevel=1.3),
      G.put("RuneHome", 52, 19, EmissionLevel=1.3), G.put("Crystal", 3, 17, EmissionLevel=1.4)],
     G.spawn(3, 17), (14, 17), (24, 27), "Level 19", gauntlet=True, tileset="Cistern", floor_row=31,
-    Song="CaveTrack1", Lighting=[0.11, 0.15, 0.22, 1.0])
+    Song="LevelTrack2", Lighting=[0.11, 0.15, 0.22, 1.0])
 
 # Three halls, one step each from before. A clone walked into the sunken
 # button holds the door; recalled, it carries the player up the shelf; past the

@@ -28,8 +28,14 @@ bool Write(const std::string& path, const std::vector<float>& interleaved, int c
         double quality = 0.45;
         sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
     }
-    sf_count_t frames = static_cast<sf_count_t>(interleaved.size() / channels);
-    bool ok = sf_writef_float(file, interleaved.data(), frames) == frames;
+    // In blocks: the Vorbis encoder takes stack in proportion to one write, and a
+    // minute of music in one write overflows a worker thread's stack.
+    const sf_count_t frames = static_cast<sf_count_t>(interleaved.size() / channels), block = 8192;
+    bool ok = true;
+    for (sf_count_t at = 0; ok && at < frames; at += block) {
+        sf_count_t n = std::min(block, frames - at);
+        ok = sf_writef_float(file, interleaved.data() + at * channels, n) == n;
+    }
     sf_close(file);
     if (!ok)
         std::fprintf(stderr, "soundgen: short write to %s\n", path.c_str());
