@@ -77,6 +77,11 @@ class Grid:
         depth = size(prefab)[2] if z is None else z
         return ("single", prefab, [round(x, 2), round(y, 2), depth], None, extra or None)
 
+    def bank(self, prefab, xs, ys):
+        """Overlapping copies (a bank of fog, a stack of regions): one at every (x, y) world centre,
+        so that no shot slips between them."""
+        return [self.at(prefab, x, y) for y in ys for x in xs]
+
     def torch(self, col, bottom, emission=None):
         """A wall torch and its light at the flame."""
         light = {"EmissionLevel": emission} if emission else {}

@@ -6,11 +6,6 @@ G = Grid()
 OPENING = (24, 27)  # every opening between rooms: rows 24-27 over a floor at row 28
 
 
-def bank(prefab, xs, ys):
-    """A bank of overlapping clouds (fog) or regions: one at every (x, y) world centre."""
-    return [G.at(prefab, x, y) for y in ys for x in xs]
-
-
 # The button waits in an alcove high on the gate's wall; a fog bank fills the
 # hall below it, so every shot from the floor dies in the mist. From the
 # higher of the two ledges on the left the line runs over the fog into the
@@ -22,7 +17,7 @@ ROOMS.add("Level 09", G, 91, [
     ("#", 34, 2, 41, 3), ("#", 52, 2, 57, 3), ("#", 55, 4, 57, 6)],
     [group("Gate", G.put("Button", 48, 19), G.put("Door", 50, 27))] +
     G.hint("Fog hint", 5, 27, "HintFog", 3, 19) +
-    bank("Fog", (-80, 96, 272), (-146, -246, -330)) +
+    G.bank("Fog", (-80, 96, 272), (-146, -246, -330)) +
     [G.put("Crystal", 5, 27), G.put("Crystal", 10, 24), G.put("Crystal", 43, 19, EmissionLevel=1.2),
      G.put("Crystal", 38, 27), G.put("Crystal", 54, 27), G.put("RuneElk", 46, 8)] +
     G.torch(16, 20) + G.torch(53, 22),
@@ -43,7 +38,7 @@ ROOMS.add("Level 10", G, 101, [
     [group("Gate", G.put("Button", 31, 17), G.put("Door", 46, 27)),
      G.put("InvisibleWall", 32, 12), G.put("WardVeil", 32, 12)] +
     G.hint("Wall hint", 5, 27, "HintWall", 3, 19) +
-    bank("Fog", (-336, -136, 64, 264, 400), (410,)) +
+    G.bank("Fog", (-336, -136, 64, 264, 400), (410,)) +
     [G.put("RuneDay", 29, 22), G.put("RuneOath", 6, 12), G.put("RuneHome", 49, 18)] +
     G.torch(17, 27) + G.torch(43, 27) + G.torch(55, 24),
     G.spawn(3, 27), OPENING, OPENING, "Level 11", gauntlet=True, tileset="Sanctum",
@@ -61,7 +56,7 @@ ROOMS.add("Level 11", G, 111, [
     ("W", 13, 9, 13, 14), ("W", 29, 8, 29, 13), ("W", 49, 9, 49, 14),
     ("c", 24, 3, 24, 10), ("c", 34, 3, 34, 10)],
     [G.put("Box", 17, 28), G.put("Wave", 22, 32)] + G.hint("Water hint", 5, 27, "HintWater", 3, 19) +
-    bank("Fog", (256,), (-140, -230, -300)) +
+    G.bank("Fog", (256,), (-140, -230, -300)) +
     G.torch(5, 27) + G.torch(21, 22) + G.torch(51, 27) +
     [G.put("Crystal", 46, 26), G.put("RuneHome", 29, 18)],
     G.spawn(3, 27), OPENING, OPENING, "Level 12", gauntlet=True, tileset="Cistern",

@@ -5,11 +5,6 @@ ROOMS = Rooms()
 G = Grid()
 
 
-def fog_bank(x, *ys):
-    """Fog clouds stacked at x, one at each height, so that no shot slips between them."""
-    return [G.at("Fog", x, y) for y in ys]
-
-
 # The box rests on a floating shelf far overhead and the exit on a cliff, in a
 # fogged tunnel behind a door. Swap up to the shelf, push the box off, shove it
 # onto the button; the clone is then free for the swap up the cliff. The door
@@ -39,7 +34,7 @@ ROOMS.add("Level 18", G, 181, [
     ("|", 18, 3, 18, 26), ("|", 25, 3, 25, 26), ("|", 35, 3, 35, 27), ("|", 42, 3, 42, 27),
     ("W", 21, 6, 21, 12), ("W", 38, 6, 38, 12), ("W", 48, 9, 48, 14), ("W", 9, 7, 9, 11),
     ("c", 12, 2, 12, 10), ("c", 52, 5, 52, 16), ("s", 6, 13, 6, 13), ("s", 47, 20, 47, 20)],
-    [G.put("Wave", 15, 32), G.put("Wave", 29, 32)] + fog_bank(0, 424, 320, 216, 136) +
+    [G.put("Wave", 15, 32), G.put("Wave", 29, 32)] + G.bank("Fog", (0,), (424, 320, 216, 136)) +
     G.torch(10, 17, 1.2) + G.torch(50, 27) + G.torch(55, 27, 1.1) + G.torch(22, 23) + G.torch(39, 23) +
     [G.put("Crystal", 16, 28, EmissionLevel=1.6), G.put("Crystal", 42, 28, EmissionLevel=1.6),
      G.put("RuneDay", 29, 10, EmissionLevel=1.2), G.put("RuneOath", 5, 9, EmissionLevel=1.3),
@@ -58,7 +53,7 @@ ROOMS.add("Level 19", G, 191, [
     ("W", 10, 8, 10, 14), ("W", 26, 6, 26, 12), ("W", 35, 6, 35, 14), ("W", 48, 8, 48, 13),
     ("c", 12, 2, 12, 9), ("c", 36, 3, 36, 15), ("s", 3, 18, 3, 18), ("s", 25, 19, 25, 19), ("s", 47, 17, 47, 17)],
     [group("Gate", G.put("Button", 10, 28), G.put("Door", 18, 27)), G.put("Box", 44, 27)] +
-    fog_bank(768, 168, 64, -40, -120) +
+    G.bank("Fog", (768,), (168, 64, -40, -120)) +
     G.torch(4, 27) + G.torch(16, 27, 1.2) + G.torch(20, 27) + G.torch(31, 27) + G.torch(39, 17) +
     G.torch(46, 27) + G.torch(56, 21, 1.2) +
     [G.put("RuneElk", 11, 18, EmissionLevel=1.3), G.put("Crystal", 34, 17, EmissionLevel=1.5),
@@ -81,7 +76,7 @@ ROOMS.add("Level 20", G, 201, [
     [group("Vault", G.put("Button", 26, 17, dx=16), G.put("Door", 19, 27)),
      group("Gate", G.put("Button", 27, 27), G.put("Door", 48, 27), G.put("Door", 50, 27)),
      G.put("Box", 11, 27), G.put("InvisibleWall", 28, 16), G.put("CLTrigger", 28, 16, dx=12),
-     G.put("Wave", 30, 29)] + fog_bank(-64, 448, 320, 192) +
+     G.put("Wave", 30, 29)] + G.bank("Fog", (-64,), (448, 320, 192)) +
     G.torch(6, 21, 1.2) + G.torch(15, 19) + G.torch(22, 27) + G.torch(38, 27) + G.torch(54, 27, 1.2) +
     G.torch(14, 27, 1.1) +
     [G.put("RuneOath", 3, 12, EmissionLevel=1.4), G.put("RuneDay", 37, 15, EmissionLevel=1.4),
